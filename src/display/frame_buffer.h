@@ -1,0 +1,14 @@
+// frame_buffer.h — the off-screen picture the show draws into, and its copy to the window.
+//
+// The buffer is a platform surface (a DIB section on Windows) of windowWidth ×
+// windowHeight pixels, bottom-up, no padding. The worker draws into it and presents once
+// per frame; the user-interface thread copies from it only to repaint the window.
+#pragma once
+
+// 7777777 as width takes the primary screen's size; otherwise the values as given.
+void requestScreenSize(int width, int height);
+bool createFrameBuffer();     // fills the buffer with backgroundColour, reapplies the view
+void destroyFrameBuffer();
+bool frameBufferExists();     // the surface (memory device context) exists
+void present();               // the view, or the whole buffer once after fillBorder
+void presentRect(int x, int y, int width, int height);

@@ -1,0 +1,10 @@
+// render.h — the headless renderer of the Linux program (--render).
+#pragma once
+
+#include <string>
+
+#include "main/options.h"
+
+// Runs the show headless for the requested frame steps and writes the last presented
+// frame as a PNG. Returns the process exit code (0, or 1 when the run or the write failed).
+int renderToPng(const LinuxOptions& options, const std::wstring& programPath);

@@ -1,0 +1,16 @@
+// embedded_resources.h — the pictures built into the program (the label BMP files of
+// assets/), looked up by name without regard to case.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::common {
+struct EmbeddedResource {
+    const char* name;
+    const std::uint8_t* data;
+    std::size_t size;
+};
+extern const EmbeddedResource embeddedResources[];
+extern const std::size_t embeddedResourceCount;
+}  // namespace platform::common

@@ -1,0 +1,440 @@
+// headless.cpp — window, events, timers and the virtual clock of the headless platform.
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/headless/headless_backend.h"
+#include "shell/messages.h"
+
+namespace platform::headless {
+namespace {
+
+constexpr WindowHandle mainHandle = 1;
+
+struct Timer {
+    unsigned period;
+    std::uint64_t due;
+};
+
+// A request the worker hands to the user-interface thread and waits for.
+struct Request {
+    enum Kind { Send, Post, Advance } kind;
+    unsigned message = 0;
+    WParam w = 0;
+    LParam l = 0;
+    std::uint64_t until = 0;  // Advance: the clock value to reach
+    bool done = false;
+    std::intptr_t result = 0;
+};
+
+struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Request*> queue;
+    std::thread::id uiThread{};
+    bool loopRunning = false, loopEnded = false, quit = false;
+    int quitCode = 0;
+
+    int screenW = 1024, screenH = 768;
+    WindowHandle window = 0;
+    WindowProcedure procedure = nullptr;
+    std::map<WindowHandle, Rect> foreign;
+    WindowImage image;
+    int presents = 0;
+    int cursorCount = 0;
+
+    std::uint64_t clock = 0;  // virtual milliseconds
+    unsigned frameCost = 0;
+    std::map<unsigned, Timer> timers;
+
+    std::map<int, bool> keys;
+    std::vector<RecordedMessageBox> boxes;
+    bool printBoxes = false;
+    std::string clipboardText;
+    std::vector<std::wstring> opened, restarts;
+    bool openResult = false;
+    std::function<void(unsigned, WParam, LParam)> launcher;
+    std::function<void(int)> presentHook;
+};
+
+State* state = new State();  // never destroyed: a parked worker may still look at it
+
+// The thread that made the window owns it; before any window exists every caller does.
+bool onUiThread() {
+    std::lock_guard<std::mutex> g(state->lock);
+    return state->uiThread == std::thread::id{} || std::this_thread::get_id() == state->uiThread;
+}
+
+std::intptr_t callProcedure(unsigned message, WParam w, LParam l) {
+    WindowProcedure proc;
+    WindowHandle window;
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        proc = state->procedure;
+        window = state->window;
+    }
+    if (!proc || !window) return 0;
+    return proc(window, message, w, l);
+}
+
+// Fires every timer due up to `until`, in due order, then sets the clock. UI thread only.
+void advanceClock(std::uint64_t until) {
+    for (;;) {
+        unsigned id = 0;
+        {
+            std::lock_guard<std::mutex> g(state->lock);
+            auto next = state->timers.end();
+            for (auto it = state->timers.begin(); it != state->timers.end(); ++it)
+                if (it->second.due <= until && (next == state->timers.end() || it->second.due < next->second.due))
+                    next = it;
+            if (next == state->timers.end()) {
+                state->clock = std::max(state->clock, until);
+                return;
+            }
+            state->clock = std::max(state->clock, next->second.due);
+            next->second.due += std::max(1u, next->second.period);
+            id = next->first;
+        }
+        callProcedure(msg::Timer, id, 0);
+    }
+}
+
+// Hands a request to the user-interface thread and waits; false when the loop is gone.
+bool handOver(Request& request) {
+    std::unique_lock<std::mutex> g(state->lock);
+    if (state->loopEnded) return false;
+    state->queue.push_back(&request);
+    state->changed.notify_all();
+    state->changed.wait(g, [&] { return request.done || state->loopEnded; });
+    return request.done;
+}
+
+void handle(Request& r) {
+    switch (r.kind) {
+    case Request::Send: r.result = callProcedure(r.message, r.w, r.l); break;
+    case Request::Post: callProcedure(r.message, r.w, r.l); break;
+    case Request::Advance: advanceClock(r.until); break;
+    }
+}
+
+void advanceBy(unsigned ms) {
+    std::uint64_t until;
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        until = state->clock + ms;
+    }
+    if (onUiThread()) {
+        advanceClock(until);
+        return;
+    }
+    Request r{Request::Advance};
+    r.until = until;
+    handOver(r);
+}
+
+}  // namespace
+
+// --- control of the fake machine ---------------------------------------------------
+void reset() {
+    std::lock_guard<std::mutex> g(state->lock);
+    for (Request* r : state->queue) r->done = true;
+    state->queue.clear();
+    state->changed.notify_all();
+    state->uiThread = {};
+    state->loopRunning = state->loopEnded = state->quit = false;
+    state->quitCode = 0;
+    state->screenW = 1024;
+    state->screenH = 768;
+    state->window = 0;
+    state->procedure = nullptr;
+    state->foreign.clear();
+    state->image = WindowImage{};
+    state->presents = 0;
+    state->cursorCount = 0;
+    state->clock = 0;
+    state->frameCost = 0;
+    state->timers.clear();
+    state->keys.clear();
+    state->boxes.clear();
+    state->printBoxes = false;
+    state->clipboardText.clear();
+    state->opened.clear();
+    state->restarts.clear();
+    state->openResult = false;
+    state->launcher = nullptr;
+    state->presentHook = nullptr;
+}
+
+void setScreenSize(int width, int height) { state->screenW = width; state->screenH = height; }
+void setFrameCost(unsigned ms) { state->frameCost = ms; }
+void setPrintMessageBoxes(bool print) { state->printBoxes = print; }
+void setKeyState(int virtualKey, bool down) {
+    std::lock_guard<std::mutex> g(state->lock);
+    state->keys[virtualKey & 0xFF] = down;
+}
+void addForeignWindow(WindowHandle handle, int width, int height) {
+    std::lock_guard<std::mutex> g(state->lock);
+    state->foreign[handle] = Rect{0, 0, width, height};
+}
+void setOpenResult(bool launched) { state->openResult = launched; }
+void setLauncherReceiver(std::function<void(unsigned, WParam, LParam)> receiver) {
+    state->launcher = std::move(receiver);
+}
+void setPresentHook(std::function<void(int)> hook) { state->presentHook = std::move(hook); }
+
+void postFromOutside(unsigned message, WParam w, LParam l) {
+    auto* r = new Request{Request::Post};  // owned by the loop, which deletes posts
+    r->message = message;
+    r->w = w;
+    r->l = l;
+    std::lock_guard<std::mutex> g(state->lock);
+    state->queue.push_back(r);
+    state->changed.notify_all();
+}
+
+WindowImage windowImage() {
+    std::lock_guard<std::mutex> g(state->lock);
+    return state->image;
+}
+int presentCount() { std::lock_guard<std::mutex> g(state->lock); return state->presents; }
+int cursorDisplayCount() { return state->cursorCount; }
+bool windowExists() { std::lock_guard<std::mutex> g(state->lock); return state->window != 0; }
+std::vector<RecordedMessageBox> messageBoxes() {
+    std::lock_guard<std::mutex> g(state->lock);
+    return state->boxes;
+}
+std::vector<std::wstring> openedPaths() { std::lock_guard<std::mutex> g(state->lock); return state->opened; }
+std::vector<std::wstring> restartRequests() { std::lock_guard<std::mutex> g(state->lock); return state->restarts; }
+std::string clipboard() { std::lock_guard<std::mutex> g(state->lock); return state->clipboardText; }
+
+// --- window ----------------------------------------------------------------------------
+int screenWidth() { return state->screenW; }
+int screenHeight() { return state->screenH; }
+
+bool clientRect(WindowHandle window, Rect& out) {
+    std::lock_guard<std::mutex> g(state->lock);
+    if (window != 0 && window == state->window) {
+        out = Rect{0, 0, state->image.width, state->image.height};
+        return true;
+    }
+    auto it = state->foreign.find(window);
+    if (it == state->foreign.end()) return false;
+    out = it->second;
+    return true;
+}
+
+WindowHandle createMainWindow(const WindowSpec& spec) {
+    if (spec.width <= 0 || spec.height <= 0) return 0;
+    if (spec.kind == WindowKind::Child) {
+        std::lock_guard<std::mutex> g(state->lock);
+        if (!state->foreign.count(spec.parent)) return 0;
+    }
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        state->window = mainHandle;
+        state->procedure = spec.procedure;
+        state->uiThread = std::this_thread::get_id();
+        state->image.width = spec.width;
+        state->image.height = spec.height;
+        state->image.pixels.assign(static_cast<std::size_t>(spec.width) * spec.height, 0xFF000000u);
+    }
+    callProcedure(msg::Create, 0, 0);
+    return mainHandle;
+}
+
+void showWindow(WindowHandle, int) {}
+void updateWindow(WindowHandle) { callProcedure(msg::Paint, 0, 0); }
+void bringToFront(WindowHandle) {}
+int showCursor(bool show) { return state->cursorCount += show ? 1 : -1; }
+
+// --- events ------------------------------------------------------------------------------
+int runMessageLoop() {
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        state->uiThread = std::this_thread::get_id();
+        state->loopRunning = true;
+    }
+    for (;;) {
+        Request* r = nullptr;
+        {
+            std::unique_lock<std::mutex> g(state->lock);
+            state->changed.wait(g, [] { return state->quit || !state->queue.empty(); });
+            if (state->quit) break;
+            r = state->queue.front();
+            state->queue.pop_front();
+        }
+        handle(*r);
+        if (r->kind == Request::Post) {
+            delete r;
+            continue;
+        }
+        std::lock_guard<std::mutex> g(state->lock);
+        r->done = true;
+        state->changed.notify_all();
+    }
+    std::lock_guard<std::mutex> g(state->lock);
+    state->loopRunning = false;
+    state->loopEnded = true;
+    for (Request* r : state->queue)
+        if (r->kind == Request::Post) delete r;
+    state->queue.clear();
+    state->changed.notify_all();  // waiting senders return: nobody will answer them now
+    return state->quitCode;
+}
+
+void postQuit(int code) {
+    std::lock_guard<std::mutex> g(state->lock);
+    state->quit = true;
+    state->quitCode = code;
+    state->changed.notify_all();
+}
+
+std::intptr_t sendMessage(WindowHandle window, unsigned message, WParam w, LParam l) {
+    if (window == 0 || window != mainHandle) return 0;
+    if (onUiThread()) return callProcedure(message, w, l);
+    Request r{Request::Send};
+    r.message = message;
+    r.w = w;
+    r.l = l;
+    return handOver(r) ? r.result : 0;
+}
+
+std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WParam, LParam) {
+    if (message == msg::Close) {
+        callProcedure(msg::Destroy, 0, 0);
+        std::lock_guard<std::mutex> g(state->lock);
+        state->window = 0;
+        state->timers.clear();
+    }
+    return 0;
+}
+
+// --- surfaces ----------------------------------------------------------------------------
+struct HeadlessSurface {
+    int width, height;
+    std::uint32_t* pixels;
+};
+
+DeviceContext windowDeviceContext(WindowHandle window) { return window; }
+void releaseDeviceContext(WindowHandle, DeviceContext) {}
+DeviceContext beginPaint(WindowHandle window) { return window; }
+void endPaint(WindowHandle) {}
+
+Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
+    if (width <= 0 || height <= 0) return 0;
+    const std::size_t bytes = (static_cast<std::size_t>(width) * height * 4 + 63) / 64 * 64;
+    auto* data = static_cast<std::uint32_t*>(std::aligned_alloc(64, bytes));
+    if (!data) return 0;
+    auto* s = new HeadlessSurface{width, height, data};
+    *pixels = data;
+    return reinterpret_cast<Surface>(s);
+}
+
+void destroySurface(Surface surface) {
+    auto* s = reinterpret_cast<HeadlessSurface*>(surface);
+    if (!s) return;
+    std::free(s->pixels);
+    delete s;
+}
+
+void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width, int height) {
+    auto* s = reinterpret_cast<HeadlessSurface*>(surface);
+    std::function<void(int)> hook;
+    int number;
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        if (!s || !state->window) return;
+        WindowImage& img = state->image;
+        const int x0 = std::max(0, x), y0 = std::max(0, y);
+        const int x1 = std::min({x + width, s->width, img.width});
+        const int y1 = std::min({y + height, s->height, img.height});
+        for (int row = y0; row < y1; ++row) {
+            // Picture row `row` is memory row height - 1 - row of the bottom-up surface.
+            const std::uint32_t* src = s->pixels + static_cast<std::size_t>(s->height - 1 - row) * s->width;
+            std::uint32_t* dst = img.pixels.data() + static_cast<std::size_t>(row) * img.width;
+            if (x1 > x0) std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0) * 4);
+        }
+        number = ++state->presents;
+        hook = state->presentHook;
+    }
+    if (state->frameCost) advanceBy(state->frameCost);
+    if (hook) hook(number);
+}
+
+// --- timers and time ----------------------------------------------------------------------
+bool setTimer(WindowHandle window, unsigned id, unsigned periodMs) {
+    std::lock_guard<std::mutex> g(state->lock);
+    if (!window || window != state->window) return false;
+    state->timers[id] = Timer{periodMs, state->clock + std::max(1u, periodMs)};
+    return true;
+}
+
+bool killTimer(WindowHandle window, unsigned id) {
+    std::lock_guard<std::mutex> g(state->lock);
+    return state->timers.erase(id) > 0;
+}
+
+std::uint32_t milliseconds() {
+    std::lock_guard<std::mutex> g(state->lock);
+    return static_cast<std::uint32_t>(state->clock);
+}
+std::uint32_t tickCount() { return milliseconds(); }
+void sleepMilliseconds(unsigned ms) { advanceBy(ms); }
+void raiseTimerResolution() {}
+
+bool startThread(void (*body)()) {
+    std::thread(body).detach();
+    return true;
+}
+
+std::uint16_t asyncKeyState(int virtualKey) {
+    std::lock_guard<std::mutex> g(state->lock);
+    auto it = state->keys.find(virtualKey & 0xFF);
+    return it != state->keys.end() && it->second ? 0x8000 : 0;
+}
+
+// --- dialogs, clipboard, shell, launcher --------------------------------------------------
+void messageBox(WindowHandle, const std::wstring& text, const std::wstring& caption, MessageIcon icon) {
+    std::lock_guard<std::mutex> g(state->lock);
+    state->boxes.push_back(RecordedMessageBox{text, caption, icon});
+    if (state->printBoxes) std::fprintf(stderr, "%ls: %ls\n", caption.c_str(), text.c_str());
+}
+
+bool readClipboardText(std::string& out) {
+    std::lock_guard<std::mutex> g(state->lock);
+    if (state->clipboardText.empty()) return false;
+    out = state->clipboardText;
+    return true;
+}
+
+bool writeClipboardText(const std::string& text) {
+    std::lock_guard<std::mutex> g(state->lock);
+    state->clipboardText = text;
+    return true;
+}
+
+bool openWithDefaultProgram(const std::wstring& pathOrUrl) {
+    std::lock_guard<std::mutex> g(state->lock);
+    state->opened.push_back(pathOrUrl);
+    return state->openResult;
+}
+
+bool restartProgram(const std::wstring& programPath) {
+    std::lock_guard<std::mutex> g(state->lock);
+    state->restarts.push_back(programPath);
+    return state->openResult;
+}
+
+bool sendToLauncher(unsigned message, WParam w, LParam l) {
+    if (!state->launcher) return false;
+    state->launcher(message, w, l);
+    return true;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,58 @@
+// headless_backend.h — the platform without a screen: tests and the renderer run on it.
+//
+// One "window" lives in memory: presents copy the frame into its picture, as a window copy
+// would. Time is a virtual clock that moves only when someone sleeps (and by a frame cost
+// a test may set), and window timers fire from that clock, so a run is deterministic.
+// The user-interface thread is whichever thread runs runMessageLoop; the worker hands it
+// sends and clock advances and waits for them, so both threads run in lock-step.
+// Message boxes are recorded (and optionally printed), the clipboard is a string, and
+// nothing is ever launched: requests to open files or restart are recorded.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::headless {
+
+#define PLATFORM_FN(result, name, params, args) result name params;
+#include "platform/platform_functions.inc"
+#undef PLATFORM_FN
+
+struct RecordedMessageBox {
+    std::wstring text, caption;
+    MessageIcon icon;
+};
+
+struct WindowImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
+};
+
+// Back to a new machine: no window, clock at 0, nothing recorded, screen 1024 × 768.
+void reset();
+void setScreenSize(int width, int height);
+void setFrameCost(unsigned ms);                  // clock advance per present
+void setPrintMessageBoxes(bool print);           // also write them to stderr
+void setKeyState(int virtualKey, bool down);
+void addForeignWindow(WindowHandle handle, int width, int height);  // a preview parent
+void setOpenResult(bool launched);
+void setLauncherReceiver(std::function<void(unsigned, WParam, LParam)> receiver);
+
+// Posts a message to the main window from outside (a system close, a key...).
+void postFromOutside(unsigned message, WParam w, LParam l);
+// Called on the presenting thread after each present, with its number (1, 2, ...).
+void setPresentHook(std::function<void(int)> hook);
+
+WindowImage windowImage();
+int presentCount();
+int cursorDisplayCount();
+bool windowExists();
+std::vector<RecordedMessageBox> messageBoxes();
+std::vector<std::wstring> openedPaths();
+std::vector<std::wstring> restartRequests();
+std::string clipboard();
+
+}  // namespace platform::headless

@@ -1,0 +1,131 @@
+// platform.h — the one interface between the Glimmerset core and the operating system.
+//
+// Contract (read this before writing a backend or calling one):
+//  * The core is written against the semantics the saver was designed on: window
+//    messages with (wParam, lParam) words, Windows virtual-key codes as plain ints,
+//    window timers with identifiers, a message box, an 8-bit text clipboard, "open"
+//    through the shell and a millisecond clock. Message and key numbers live in
+//    src/shell/messages.h; a backend translates its native events into them.
+//  * Every backend (win32/, sdl/, xhack/, headless/) implements every function below.
+//    CMake links exactly one backend into an executable, so a missing function is a
+//    link error, never a run-time stub.
+//  * Native events become calls of the window procedure given to createMainWindow, on
+//    the user-interface thread, in the order they arrived. Timer ticks arrive there too.
+//  * sendMessage is synchronous from either thread: when the worker sends, it waits until
+//    the user-interface thread has handled the message. postQuit ends runMessageLoop.
+//  * A backend contains no show logic; the core contains no platform calls.
+//  * Pixels are 0xAARRGGBB words; the frame surface is bottom-up with no row padding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using WindowHandle = std::uintptr_t;  // 0 = none
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+using WindowProcedure = std::intptr_t (*)(WindowHandle, unsigned message, WParam, LParam);
+
+struct Rect { int left, top, right, bottom; };
+
+enum class WindowKind {
+    FullScreen,  // popup covering the screen (the saver's run)
+    Captioned,   // small window with caption and system menu (settings)
+    Child        // disabled child filling a parent's client area (preview)
+};
+
+struct WindowSpec {
+    WindowKind kind;
+    const wchar_t* title;      // also the class name on Windows
+    int x, y, width, height;
+    WindowHandle parent;       // Child only
+    WindowProcedure procedure;
+    int showCommand;           // as received by the entry point
+};
+
+// --- window --------------------------------------------------------------------------
+int screenWidth();                                   // primary screen, pixels
+int screenHeight();
+bool clientRect(WindowHandle window, Rect& out);     // false if the handle is not a window
+WindowHandle createMainWindow(const WindowSpec& spec); // 0 on failure; sends the create message
+void showWindow(WindowHandle window, int showCommand);
+void updateWindow(WindowHandle window);              // one synchronous paint
+void bringToFront(WindowHandle window);
+int showCursor(bool show);                           // display counter after the change
+
+// --- events ----------------------------------------------------------------------------
+int runMessageLoop();                                // returns the quit code
+void postQuit(int code);
+std::intptr_t sendMessage(WindowHandle window, unsigned message, WParam w, LParam l);
+std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WParam w, LParam l);
+
+// --- frame surface and copy ----------------------------------------------------------
+// A surface is a bottom-up 32-bit pixel block the core draws into and copies to the window.
+// The device context of a window is an opaque handle: paint and present go through it.
+using DeviceContext = std::uintptr_t;                // 0 = none
+using Surface = std::uintptr_t;                      // 0 = none
+DeviceContext windowDeviceContext(WindowHandle window);
+void releaseDeviceContext(WindowHandle window, DeviceContext dc);
+DeviceContext beginPaint(WindowHandle window);
+void endPaint(WindowHandle window);
+Surface createSurface(DeviceContext dc, int width, int height, std::uint32_t** pixels);
+void destroySurface(Surface surface);
+// Copies the rectangle (x, y, width, height) in picture coordinates (row 0 at the top).
+void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height);
+
+// --- timers (window timers of the main window; ticks are timer messages) --------------
+bool setTimer(WindowHandle window, unsigned id, unsigned periodMs);
+bool killTimer(WindowHandle window, unsigned id);
+
+// --- time ----------------------------------------------------------------------------
+std::uint32_t milliseconds();                        // multimedia clock, 1 ms resolution
+std::uint32_t tickCount();                           // system tick count
+void sleepMilliseconds(unsigned ms);
+void raiseTimerResolution();
+
+// --- threads -------------------------------------------------------------------------
+bool startThread(void (*body)());                    // detached; never joined
+
+// --- keyboard ------------------------------------------------------------------------
+std::uint16_t asyncKeyState(int virtualKey);         // non-zero while down or pressed since last query
+
+// --- dialogs -------------------------------------------------------------------------
+enum class MessageIcon { None, Error, Information };
+void messageBox(WindowHandle owner, const std::wstring& text, const std::wstring& caption,
+                MessageIcon icon);
+
+// --- clipboard (8-bit text) ----------------------------------------------------------
+bool readClipboardText(std::string& out);
+bool writeClipboardText(const std::string& text);
+
+// --- shell ---------------------------------------------------------------------------
+bool openWithDefaultProgram(const std::wstring& pathOrUrl);  // never through a command line
+bool restartProgram(const std::wstring& programPath);
+
+// --- resources and pictures ----------------------------------------------------------
+struct DecodedPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;               // 0xAARRGGBB, rows top to bottom
+};
+bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out);  // case-insensitive
+bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out);
+bool decodePictureFile(const std::wstring& path, DecodedPicture& out);
+
+// --- files ---------------------------------------------------------------------------
+bool fileExists(const std::wstring& path);
+bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name);
+bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out);
+
+// --- launcher ------------------------------------------------------------------------
+bool sendToLauncher(unsigned message, WParam w, LParam l);  // false when no launcher runs
+
+}  // namespace platform
+
+// Backends implement the functions above in a namespace of their own (platform::headless,
+// platform::sdl, ...) by including this list with PLATFORM_FN declaring each one; a
+// binding file then defines the platform:: functions by forwarding to one backend (or,
+// in the Linux program, to the one chosen at start-up: the window or the renderer).
+

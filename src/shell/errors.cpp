@@ -1,0 +1,15 @@
+// errors.cpp — one message box, then the close request.
+#include "shell/errors.h"
+
+#include "platform/platform.h"
+#include "shell/app.h"
+#include "shell/worker.h"
+
+void reportRuntimeError(const std::wstring& text) {
+    workerWaitBegin();
+    platform::messageBox(mainWindow, text, L"Process Runtime Error", platform::MessageIcon::Error);
+    workerWaitEnd();
+    // On the worker this close stops the worker inside the send: the code that failed
+    // never continues.
+    sendCloseToMainWindow();
+}

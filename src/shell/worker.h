@@ -1,0 +1,34 @@
+// worker.h — the worker thread that runs the show, and the close protocol.
+//
+// The worker runs `processEntry`. Two flags tell the window procedure how a close ends:
+// `processEnded` (0 while processEntry runs) and `closeAllowed` (1 when a close may go on
+// to destroy the window).
+//
+// A close from outside while the show runs stops the worker at once, without the show's
+// tear-down. The worker is never killed mid-instruction (it could hold the heap lock):
+// it is stopped at its next wait point — a sleep, a synchronous send, a message box, a
+// present, or the checkpoint at each frame boundary — and parked there for good. Every
+// such point is bracketed by workerWaitBegin/workerWaitEnd; stopProcess returns once the
+// worker is inside one. Calls from any other thread pass straight through.
+#pragma once
+
+#include <atomic>
+
+extern std::atomic<int> processEnded;
+extern std::atomic<int> closeAllowed;
+
+void resetWorkerState();
+void startWorker();       // closeAllowed = 1; starts threadMain unless processEntry is empty
+void threadMain();        // sleep 10 ms, run processEntry, flags, send the close
+void stopProcess();       // user-interface thread: stop the worker at its next wait point
+void requestClose();      // worker: end the run now (failed processor check)
+
+bool onWorkerThread();
+bool workerStopped();     // a stop has been requested (tests and diagnostics)
+void workerWaitBegin();
+void workerWaitEnd();
+void workerCheckpoint();  // a wait point of zero length: the frame boundary
+
+// The core's own forms of the blocking platform calls, each a wait point on the worker.
+void sleepMs(unsigned ms);
+void sendCloseToMainWindow();

@@ -1,0 +1,187 @@
+// Whole runs on the headless platform: the worker, the close protocol, errors, cursor.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "display/frame_buffer.h"
+#include "input/input_state.h"
+#include "platform/headless/headless_backend.h"
+#include "shell/app.h"
+#include "shell/errors.h"
+#include "shell/messages.h"
+#include "shell/window.h"
+#include "shell/worker.h"
+
+namespace headless = platform::headless;
+
+namespace {
+
+std::atomic<int> framesDrawn{0};
+std::atomic<int> tearDownRan{0};
+std::atomic<int> afterErrorRan{0};
+int framesWanted = 0;  // 0: run until stopped from outside
+
+void framesProcess() {
+    if (!createFrameBuffer()) return;
+    for (int f = 0; framesWanted == 0 || f < framesWanted; ++f) {
+        workerCheckpoint();
+        sleepMs(10);
+        present();
+        ++framesDrawn;
+    }
+    destroyFrameBuffer();
+    tearDownRan = 1;
+}
+
+void failingProcess() {
+    reportRuntimeError(L"PSI: Update is not complete");
+    afterErrorRan = 1;
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::reset();
+        headless::setScreenSize(320, 200);
+        resetInputState();
+        framesDrawn = 0;
+        tearDownRan = 0;
+        afterErrorRan = 0;
+    }
+};
+
+TEST_F(RunTest, ProcessThatReturnsClosesTheWindowItself) {
+    framesWanted = 3;
+    initialiseApplication(framesProcess);
+    EXPECT_EQ(runEntry({L"/x/glimmerset"}, 1), 0);
+    EXPECT_EQ(framesDrawn, 3);
+    EXPECT_EQ(tearDownRan, 1);
+    EXPECT_FALSE(headless::windowExists());
+    EXPECT_FALSE(workerStopped());
+    EXPECT_EQ(headless::cursorDisplayCount(), -1);  // hidden once at the start
+    const auto image = headless::windowImage();
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.pixels[0], 0xFF000000u);
+}
+
+TEST_F(RunTest, CloseFromOutsideStopsTheWorkerWithoutItsTearDown) {
+    framesWanted = 0;
+    initialiseApplication(framesProcess);
+    headless::setPresentHook([](int n) {
+        if (n == 5) headless::postFromOutside(msg::Close, 0, 0);
+    });
+    EXPECT_EQ(runEntry({L"/x/glimmerset", L"/s"}, 1), 0);
+    EXPECT_TRUE(workerStopped());
+    EXPECT_FALSE(headless::windowExists());
+    EXPECT_EQ(tearDownRan, 0);
+    EXPECT_GE(framesDrawn, 5);
+}
+
+TEST_F(RunTest, RuntimeErrorShowsOneMessageAndEndsTheWorker) {
+    initialiseApplication(failingProcess);
+    EXPECT_EQ(runEntry({L"glimmerset"}, 1), 0);
+    const auto boxes = headless::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"Process Runtime Error");
+    EXPECT_EQ(boxes[0].text, L"PSI: Update is not complete");
+    EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(afterErrorRan, 0);
+}
+
+TEST_F(RunTest, PreviewWithoutAParentEndsAtOnce) {
+    initialiseApplication(framesProcess);
+    EXPECT_EQ(runEntry({L"glimmerset", L"/p", L"77"}, 1), 0);  // 77 is not a window
+    EXPECT_EQ(framesDrawn, 0);
+}
+
+TEST_F(RunTest, SettingsWindowIsSmallCentredAndKeepsTheCursor) {
+    initialiseApplication(framesProcess);
+    headless::setPresentHook(nullptr);
+    // No settings process yet: the window opens without a worker; close it from outside.
+    headless::postFromOutside(msg::Close, 0, 0);
+    EXPECT_EQ(runEntry({L"glimmerset", L"/c:1234"}, 1), 0);
+    EXPECT_EQ(runMode, RunMode::Settings);
+    EXPECT_EQ(headless::windowImage().width, 238);
+    EXPECT_EQ(headless::windowImage().height, 242);
+    EXPECT_EQ(headless::cursorDisplayCount(), 0);
+    EXPECT_EQ(framesDrawn, 0);
+}
+
+class WindowEventsTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        initialiseApplication(nullptr);
+        platform::WindowSpec spec{platform::WindowKind::FullScreen, L"t", 0, 0, 320, 200, 0, windowProcedure, 1};
+        ASSERT_NE(platform::createMainWindow(spec), 0u);
+        setUpPolledKeys();
+    }
+    void move(int x, int y) {
+        platform::sendMessage(mainWindow, msg::MouseMove, 0, x | (y << 16));
+    }
+};
+
+TEST_F(WindowEventsTest, CursorShowsOnMovementAndHidesWhenTheMouseRests) {
+    move(5, 5);
+    EXPECT_EQ(headless::cursorDisplayCount(), 1);
+    endFrame();
+    platform::sleepMilliseconds(1500);
+    move(6, 5);
+    EXPECT_EQ(headless::cursorDisplayCount(), 1);  // no second show, no second timer
+    endFrame();
+    platform::sleepMilliseconds(500);  // t = 2 s: the mouse rests in this frame
+    EXPECT_EQ(headless::cursorDisplayCount(), 0);
+    EXPECT_EQ(cursorShown, 0);
+
+    // Keys never show it.
+    platform::sendMessage(mainWindow, msg::KeyDown, 'K', 0);
+    EXPECT_EQ(headless::cursorDisplayCount(), 0);
+}
+
+TEST_F(WindowEventsTest, CursorStaysWhileTheMouseKeepsMoving) {
+    move(5, 5);
+    platform::sleepMilliseconds(1999);
+    move(9, 9);  // moved during the frame the tick lands in
+    platform::sleepMilliseconds(1);
+    EXPECT_EQ(headless::cursorDisplayCount(), 1);
+    endFrame();
+    platform::sleepMilliseconds(2000);
+    EXPECT_EQ(headless::cursorDisplayCount(), 0);
+}
+
+TEST_F(WindowEventsTest, MessagesReachInputStateThenHooks) {
+    static int hookCalls = 0;
+    hookCalls = 0;
+    eventHooks.onLeftButtonUp = [] { ++hookCalls; EXPECT_EQ(input.mouseButtonReleased, 1); };
+    eventHooks.onCopy = [] { ++hookCalls; EXPECT_EQ(lastWParam, 347347347u); };
+    platform::sendMessage(mainWindow, msg::LButtonDown, 0, 0);
+    EXPECT_EQ(hookCalls, 0);
+    platform::sendMessage(mainWindow, msg::LButtonUp, 0, 0);
+    platform::sendMessage(mainWindow, msg::Copy, 347347347, 5);
+    EXPECT_EQ(hookCalls, 2);
+    platform::sendMessage(mainWindow, msg::KeyDown, vk::Return, 0);
+    platform::sendMessage(mainWindow, msg::KeyUp, vk::Return, 0);
+    EXPECT_EQ(input.released[vk::Return], 1);
+
+    msg::MinMaxInfo info{};
+    platform::sendMessage(mainWindow, msg::GetMinMaxInfo, 0, reinterpret_cast<platform::LParam>(&info));
+    EXPECT_EQ(info.maxTrackX, 320);
+    EXPECT_EQ(info.maxTrackY, 200);
+}
+
+TEST_F(WindowEventsTest, DisplayChangeEndsTheRunOnlyOnceTheBufferExists) {
+    platform::sendMessage(mainWindow, msg::DisplayChange, 32, 0);
+    EXPECT_TRUE(headless::messageBoxes().empty());
+    windowDC = platform::windowDeviceContext(mainWindow);
+    ASSERT_TRUE(createFrameBuffer());
+    platform::sendMessage(mainWindow, msg::DisplayChange, 32, 0);
+    const auto boxes = headless::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, displayChangeMessage);
+    EXPECT_EQ(boxes[0].caption, L"ScreenHarbor ScreenSaver");
+    EXPECT_EQ(headless::cursorDisplayCount(), 1);
+    EXPECT_FALSE(headless::windowExists());
+    destroyFrameBuffer();
+}
+
+}  // namespace
