@@ -74,7 +74,8 @@ TEST_F(RunTest, CloseFromOutsideStopsTheWorkerWithoutItsTearDown) {
     EXPECT_TRUE(workerStopped());
     EXPECT_FALSE(headless::windowExists());
     EXPECT_EQ(tearDownRan, 0);
-    EXPECT_GE(framesDrawn, 5);
+    EXPECT_GE(headless::presentCount(), 5);
+    EXPECT_LE(framesDrawn, 5);  // stopped at the first wait point after the close
 }
 
 TEST_F(RunTest, RuntimeErrorShowsOneMessageAndEndsTheWorker) {
@@ -111,6 +112,7 @@ class WindowEventsTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
+        destroyFrameBuffer();  // a run stopped from outside leaves its buffer behind
         initialiseApplication(nullptr);
         platform::WindowSpec spec{platform::WindowKind::FullScreen, L"t", 0, 0, 320, 200, 0, windowProcedure, 1};
         ASSERT_NE(platform::createMainWindow(spec), 0u);
