@@ -8,6 +8,7 @@
 #include "display/process_main.h"
 #include "main/options.h"
 #include "main/render.h"
+#include "particles/scene.h"
 #include "platform/linux_bind.h"
 #include "shell/app.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::wstring programPath = realProgramPath(argc > 0 ? argv[0] : nullptr);
+    createObjectPools();  // the pools live as long as the program
     if (options.render) {
         platform::selectLinuxBackend(platform::LinuxBackend::Headless);
         return renderToPng(options, programPath);
