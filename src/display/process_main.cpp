@@ -1,11 +1,20 @@
 // process_main.cpp — the order of set-up, frame steps and tear-down.
 #include "display/process_main.h"
 
+#include "controls/commands.h"
+#include "controls/control_pictures.h"
+#include "controls/overlays.h"
+#include "controls/render_settings.h"
+#include "controls/tuning_control.h"
 #include "display/frame_buffer.h"
 #include "display/half_resolution.h"
 #include "display/overlay_store.h"
+#include "display/pacing.h"
 #include "display/processor_check.h"
+#include "input/data_folders.h"
 #include "input/input_state.h"
+#include "input/macro_player.h"
+#include "input/tuning.h"
 #include "particles/frame_schedule.h"
 #include "particles/particle_cache.h"
 #include "particles/scene.h"
@@ -20,6 +29,7 @@
 #include "shell/app.h"
 #include "shell/errors.h"
 #include "shell/messages.h"
+#include "shell/window.h"
 #include "shell/worker.h"
 
 int keepRunning = 347;
@@ -48,17 +58,31 @@ bool processSetUp() {
         requestClose();
         return false;
     }
+    deriveFolders();
+    eventHooks.onCopy = receiveLauncherHook;
     emptySystemPool();
     destroyFrameBuffer();
     if (!createFrameBuffer()) {
         reportRuntimeError(L"Out of memory");
         return false;
     }
+    postDrawHook = overlayPass;
+    tuning.startHint = drawStartHint;
+    loadPreset();
+    // A seed given from outside wins over the tuning's own.
+    if (startSeed >= 0) seedRandom(static_cast<unsigned>(startSeed));
+    applyMarkers();
+    if (!createControls()) return false;
+    placeControls();
+    onViewChanged = placeControls;
     platform::bringToFront(mainWindow);
     if (input.released[vk::Escape]) {
         processTearDown();
         return false;
     }
+    if (input.down[vk::Pause] || input.released[vk::Pause]) macro.macroPlaying = nullptr;
+    carryOverHook = commandsCarryOver;
+    preClearHook = commandsPreClear;
     return true;
 }
 
@@ -80,6 +104,7 @@ void renderFrame() {
 
 int frameStep() {
     workerCheckpoint();  // a close from outside takes the worker over here
+    pacingFrameStart();
     if (simulationDue()) {
         reseedHomes(100);
         updateCameras();
@@ -88,14 +113,33 @@ int frameStep() {
     }
     FrameSchedule& s = frameSchedule;
     if (s.renderToggle == 0) {
-        skipRenderOnce = 0;
-        renderFrame();
+        if (macroIsPlaying() && (hiddenPlayback || skipRenderOnce)) {
+            skipRenderOnce = 0;
+        } else {
+            skipRenderOnce = 0;
+            renderFrame();
+            pacingFrameEnd();
+        }
     }
     s.frameCounter += 1;
     if (s.speedMode == 0) s.simulationToggle ^= 1;
     if (s.speedMode == 2) s.renderToggle ^= 1;
-    pollHeldKeys();
+    if (!macroIsPlaying()) pollHeldKeys();
+
+    frameChecks();
+    pauseStep();
+
+    const bool wasPlaying = macroIsPlaying();
+    macroStep();
+    if (wasPlaying && macro.stopRequested) tuningEnded();
+    imageSizeCommand(L"c_image_size", 32);
+    runCommands();
+    hideControl();
+    if (repeatControl() || exitControl()) return 0;
+    qualityCommand(L"c_r_quality");
+    speedCommand(L"c_r_speed");
     endFrame();
+    if (!macroIsPlaying()) applyLauncherTarget();
 
     ++framesStepped;
     if (onFrameStepped) onFrameStepped(framesStepped);
@@ -104,6 +148,8 @@ int frameStep() {
 }
 
 void processTearDown() {
+    destroyControls();
+    onViewChanged = nullptr;
     destroyFrameBuffer();
     emptySystemPool();
     releaseParticleCache();
@@ -111,10 +157,11 @@ void processTearDown() {
 }
 
 void processMain() {
-    if (startSeed >= 0) seedRandom(static_cast<unsigned>(startSeed));
     setDrawingDefaults();
     if (!processSetUp()) return;
     buildScene();
+    inputSetup();
+    clearFollowers();
     while (frameStep()) {
     }
     processTearDown();

@@ -1,4 +1,6 @@
 // linux_main.cpp — the Linux program: the SDL2 window run, or the headless renderer.
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "display/process_main.h"
+#include "input/tuning.h"
 #include "main/options.h"
 #include "main/render.h"
 #include "particles/scene.h"
@@ -23,6 +26,31 @@ std::wstring realProgramPath(const char* argv0) {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? widen(argv0 ? argv0 : "glimmerset") : exe.wstring();
+}
+
+// A tuning is a small text; anything larger than this is not one.
+constexpr std::size_t maxTuningBytes = 1 << 20;
+
+bool readTuningFile(const std::string& path, std::string& text, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read tuning file '" + path + "'";
+        return false;
+    }
+    text.assign(maxTuningBytes + 1, '\0');
+    const std::size_t n = std::fread(text.data(), 1, text.size(), f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read tuning file '" + path + "'";
+        return false;
+    }
+    if (n > maxTuningBytes) {
+        error = "tuning file '" + path + "' is larger than 1 MiB";
+        return false;
+    }
+    text.resize(n);
+    return true;
 }
 
 }  // namespace
@@ -46,6 +74,14 @@ int main(int argc, char** argv) {
     }
     const std::wstring programPath = realProgramPath(argc > 0 ? argv[0] : nullptr);
     createObjectPools();  // the pools live as long as the program
+    if (!options.tuningFile.empty()) {
+        std::string text;
+        if (!readTuningFile(options.tuningFile, text, error)) {
+            std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+            return 2;
+        }
+        setTuningText(text);
+    }
     if (options.render) {
         platform::selectLinuxBackend(platform::LinuxBackend::Headless);
         return renderToPng(options, programPath);
@@ -56,5 +92,9 @@ int main(int argc, char** argv) {
     initialiseApplication(processMain);
     std::vector<std::wstring> entryArgs{programPath};
     for (const auto& a : options.rest) entryArgs.push_back(widen(a));
-    return runEntry(entryArgs, 1);
+    const int code = runEntry(entryArgs, 1);
+    // A worker stopped by a close from outside is parked, not ended: leave without running
+    // the static destructors under it.
+    std::fflush(nullptr);
+    _exit(code);
 }

@@ -30,8 +30,8 @@ bool parseSize(const std::string& text, int& w, int& h) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: glimmerset [--window] [/s | /p HANDLE | /c]\n"
-           "       glimmerset --render OUT.png --size WxH --frames N [--seed S]\n"
+    return "usage: glimmerset [--window] [--tuning FILE] [/s | /p HANDLE | /c]\n"
+           "       glimmerset --render OUT.png --size WxH --frames N [--seed S] [--tuning FILE]\n"
            "       glimmerset --help | --version\n"
            "\n"
            "  --window          show the saver in a 1024x768 window instead of full screen\n"
@@ -39,6 +39,7 @@ const char* usageText() {
            "  --size WxH        picture size for --render (16..16384 each way)\n"
            "  --frames N        frame steps to run for --render (1..10000000)\n"
            "  --seed S          seed of the random generator (0..4294967295)\n"
+           "  --tuning FILE     play this tuning (seed and key macro) instead of the built-in one\n"
            "  --help            this text\n"
            "  --version         the program's version\n";
 }
@@ -88,6 +89,13 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
             out.frames = static_cast<int>(n);
             framesGiven = true;
+        } else if (a == "--tuning") {
+            if (!value(a, v)) return false;
+            if (v.empty()) {
+                error = "--tuning needs a file name";
+                return false;
+            }
+            out.tuningFile = v;
         } else if (a == "--seed") {
             if (!value(a, v)) return false;
             long long n = 0;

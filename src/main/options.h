@@ -14,6 +14,7 @@ struct LinuxOptions {
     int frames = 0;
     bool haveSeed = false;
     unsigned seed = 0;
+    std::string tuningFile;  // a tuning text to play instead of the built-in one
     std::vector<std::string> rest;  // the Windows-style arguments: /s, /p HANDLE, /c ...
 };
 

@@ -1,0 +1,23 @@
+// sdl_backend.h — the Linux desktop backend: an SDL2 window, its event loop and the
+// system services of platform.h, in namespace platform::sdl.
+//
+// Threads: SDL is initialised once, by the first thread that asks for the screen or a
+// window; that thread is the user-interface thread and the only one that touches SDL video.
+// Calls from the worker that need the window (present, send, message box, clipboard) are
+// handed to the user-interface thread and waited for; once the loop has ended, the window
+// is gone or an outside close is being handled, they return at once instead of waiting.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform::sdl {
+
+#define PLATFORM_FN(result, name, parameters, arguments) result name parameters;
+#include "platform/platform_functions.inc"
+#undef PLATFORM_FN
+
+void setWindowedMode(bool windowed);   // the run window becomes a 1024 x 768 normal window
+bool windowedMode();
+void resetDesktopBackend();            // start values of every record (no window may exist)
+
+}  // namespace platform::sdl

@@ -1,0 +1,227 @@
+// sdl_state.cpp — SDL start-up, and the calls other threads hand to the user-interface
+// thread (SDL video may only be used there).
+#include "platform/sdl/sdl_state.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace platform::sdl {
+
+DesktopWindow desktopWindow;
+DesktopLoop desktopLoop;
+
+namespace {
+
+struct UiCall {
+    std::function<std::intptr_t()> body;
+    std::intptr_t result = 0;
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+};
+
+// Calls waiting for the user-interface thread. One SDL event wakes the loop; the loop then
+// runs every queued call, so sent work goes ahead of input, as sent messages do.
+struct CallQueue {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::deque<std::shared_ptr<UiCall>> pending;
+    bool closing = false;  // an outside close is being handled: refuse new calls
+};
+CallQueue callQueue;
+
+// Not running yet and no longer wanted: the caller is released and the body never runs.
+void abandonPendingLocked() {
+    for (auto& call : callQueue.pending) call->abandoned = true;
+    callQueue.pending.clear();
+}
+
+bool refusedLocked(bool needsWindow) {
+    return desktopLoop.loopEnded.load() || callQueue.closing ||
+           (needsWindow && desktopWindow.handle.load() == 0);
+}
+
+}  // namespace
+
+bool onUiThread() {
+    return desktopLoop.videoReady.load() && std::this_thread::get_id() == desktopLoop.uiThread;
+}
+
+bool ensureVideo() {
+    if (desktopLoop.videoReady.load()) return true;
+    if (desktopLoop.videoFailed.load()) return false;
+    // Pacing belongs to the show, never to the display's refresh.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        desktopLoop.videoFailed = true;
+        return false;
+    }
+    // Without a display SDL falls back to drawing nowhere; a show nobody can see or close
+    // is no show, so that counts as no display unless someone asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver != nullptr ? driver : "";
+    if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_Quit();
+        desktopLoop.videoFailed = true;
+        return false;
+    }
+    desktopLoop.eventType = SDL_RegisterEvents(1);
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        desktopLoop.screenWidth = mode.w;
+        desktopLoop.screenHeight = mode.h;
+    }
+    SDL_StopTextInput();  // keys arrive as key events only, no input method in between
+    desktopLoop.uiThread = std::this_thread::get_id();
+    desktopLoop.videoReady = true;
+    return true;
+}
+
+bool pushUserEvent(int code, std::uintptr_t data1, std::uintptr_t data2) {
+    if (!desktopLoop.videoReady.load() || desktopLoop.eventType == (std::uint32_t)-1) return false;
+    SDL_Event event{};
+    event.type = desktopLoop.eventType;
+    event.user.code = code;
+    event.user.data1 = reinterpret_cast<void*>(data1);
+    event.user.data2 = reinterpret_cast<void*>(data2);
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool isOurWindow(WindowHandle window) {
+    return window != 0 && window == desktopWindow.handle.load();
+}
+
+std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback,
+                            bool needsWindow) {
+    if (onUiThread()) return body();
+    if (!desktopLoop.videoReady.load()) return fallback;
+    auto call = std::make_shared<UiCall>();
+    call->body = body;
+    std::unique_lock lock(callQueue.mutex);
+    if (refusedLocked(needsWindow)) return fallback;
+    callQueue.pending.push_back(call);
+    lock.unlock();
+    if (!pushUserEvent(CallsPending, 0, 0)) {
+        lock.lock();
+        if (!call->started) {
+            std::erase(callQueue.pending, call);
+            return fallback;
+        }
+    } else {
+        lock.lock();
+    }
+    // A call already running on the user-interface thread is always waited for: it cannot
+    // be released half done, and its body may hold references to the caller's data.
+    callQueue.finished.wait(lock, [&] { return call->done || call->abandoned; });
+    return call->done ? call->result : fallback;
+}
+
+void runPendingCalls() {
+    for (;;) {
+        std::shared_ptr<UiCall> call;
+        {
+            std::lock_guard lock(callQueue.mutex);
+            if (callQueue.pending.empty()) return;
+            call = callQueue.pending.front();
+            callQueue.pending.pop_front();
+            call->started = true;
+        }
+        std::intptr_t result = call->body();
+        {
+            std::lock_guard lock(callQueue.mutex);
+            call->result = result;
+            call->done = true;
+        }
+        callQueue.finished.notify_all();
+    }
+}
+
+void beginOutsideClose() {
+    {
+        std::lock_guard lock(callQueue.mutex);
+        callQueue.closing = true;
+        abandonPendingLocked();
+    }
+    callQueue.finished.notify_all();
+}
+
+void endOutsideClose() {
+    std::lock_guard lock(callQueue.mutex);
+    callQueue.closing = false;
+}
+
+void releaseAllWaiters() {
+    {
+        std::lock_guard lock(callQueue.mutex);
+        abandonPendingLocked();
+    }
+    callQueue.finished.notify_all();
+}
+
+void resetCallQueue() {
+    releaseAllWaiters();
+    std::lock_guard lock(callQueue.mutex);
+    callQueue.closing = false;
+}
+
+void resetDesktopBackend() {
+    resetTimers();
+    resetCallQueue();
+    resetKeyStates();
+    resetLoopTracking();
+    forgetOutsideDestroyWatch();
+    desktopWindow.window = nullptr;
+    desktopWindow.renderer = nullptr;
+    desktopWindow.texture = nullptr;
+    desktopWindow.textureWidth = desktopWindow.textureHeight = 0;
+    desktopWindow.procedure = nullptr;
+    desktopWindow.kind = WindowKind::FullScreen;
+    desktopWindow.handle = 0;
+    desktopWindow.clientWidth = desktopWindow.clientHeight = 0;
+    // SDL itself stays initialised: it can be started only once per process on one thread.
+    desktopLoop.quitRequested = false;
+    desktopLoop.quitCode = 0;
+    desktopLoop.loopEnded = false;
+    desktopLoop.windowed = false;
+    desktopLoop.cursorCount = 0;
+}
+
+std::string toUtf8(const std::wstring& text) {
+    std::string out;
+    for (wchar_t wc : text) {
+        auto c = static_cast<std::uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string nativePath(const std::wstring& path) {
+    std::string out = toUtf8(path);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,238 @@
+// sdl_system.cpp — time, threads, message boxes, the clipboard, the shell, pictures and
+// files for the desktop program.
+#include <spawn.h>
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_state.h"
+
+extern char** environ;
+
+namespace platform::sdl {
+
+namespace {
+
+std::uint32_t steadyMilliseconds() {
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+void messageToStderr(const std::string& text, const std::string& caption) {
+    std::cerr << caption << ": " << text << std::endl;
+}
+
+// The clipboard holds UTF-8; the show speaks 8-bit text whose bytes are the first 256
+// characters. Characters beyond them cannot be said in 8 bits and become '?'.
+std::string latin1FromUtf8(const char* text) {
+    std::string out;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
+        std::uint32_t c = *p++;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra > 0) c &= 0x3F >> extra;
+        else if (c >= 0x80) { out += '?'; continue; }  // a stray continuation byte
+        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) c = (c << 6) | (*p++ & 0x3F);
+        out += c < 256 && extra == 0 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+std::string utf8FromLatin1(const std::string& text) {
+    std::wstring wide(text.begin(), text.end());
+    for (std::size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
+    return toUtf8(wide);
+}
+
+bool startsWithNoCase(const std::string& name, const std::string& prefix) {
+    if (name.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+std::wstring wideFromUtf8(const std::string& text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t c = static_cast<unsigned char>(text[i++]);
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra > 0) c &= 0x3F >> extra;
+        for (; extra > 0 && i < text.size(); --extra) c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+// --- time ----------------------------------------------------------------------------
+
+std::uint32_t milliseconds() { return steadyMilliseconds(); }
+
+std::uint32_t tickCount() { return steadyMilliseconds(); }
+
+void sleepMilliseconds(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void raiseTimerResolution() {
+    // Sleeps may end up to the timer slack late; make it 1 us for this thread and the
+    // threads it starts later (the worker), so 1 ms sleeps stay 1 ms.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+}
+
+// --- threads -------------------------------------------------------------------------
+
+bool startThread(void (*body)()) {
+    if (body == nullptr) return false;
+    try {
+        std::thread(body).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// --- dialogs -------------------------------------------------------------------------
+
+void messageBox(WindowHandle owner, const std::wstring& text, const std::wstring& caption,
+                MessageIcon icon) {
+    const std::string text8 = toUtf8(text), caption8 = toUtf8(caption);
+    Uint32 flags = 0;
+    if (icon == MessageIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
+    if (icon == MessageIcon::Information) flags = SDL_MESSAGEBOX_INFORMATION;
+    if (onUiThread() || (!desktopLoop.videoReady.load() && ensureVideo())) {
+        SDL_Window* parent = isOurWindow(owner) ? desktopWindow.window : nullptr;
+        if (SDL_ShowSimpleMessageBox(flags, caption8.c_str(), text8.c_str(), parent) != 0)
+            messageToStderr(text8, caption8);
+        return;
+    }
+    // From the worker: the box belongs to the user-interface thread; when that thread can
+    // no longer show one (loop ended, closing, no display) the text goes to stderr.
+    const std::intptr_t shown = runOnUiThread([owner, flags, text8, caption8] {
+        SDL_Window* parent = isOurWindow(owner) ? desktopWindow.window : nullptr;
+        return std::intptr_t(SDL_ShowSimpleMessageBox(flags, caption8.c_str(), text8.c_str(), parent) == 0);
+    }, 0, false);
+    if (!shown) messageToStderr(text8, caption8);
+}
+
+// --- clipboard -----------------------------------------------------------------------
+
+bool readClipboardText(std::string& out) {
+    // The body runs before this call returns or not at all, so it may fill a local.
+    std::string text;
+    const bool found = runOnUiThread([&text] {
+        if (!SDL_HasClipboardText()) return std::intptr_t(0);
+        char* utf8 = SDL_GetClipboardText();
+        if (utf8 == nullptr) return std::intptr_t(0);
+        text = latin1FromUtf8(utf8);
+        SDL_free(utf8);
+        return std::intptr_t(!text.empty());
+    }, 0, false) != 0;
+    if (found) out = std::move(text);
+    return found;
+}
+
+bool writeClipboardText(const std::string& text) {
+    const std::string utf8 = utf8FromLatin1(text);
+    return runOnUiThread([utf8] { return std::intptr_t(SDL_SetClipboardText(utf8.c_str()) == 0); },
+                         0, false) != 0;
+}
+
+// --- shell ---------------------------------------------------------------------------
+
+bool openWithDefaultProgram(const std::wstring& pathOrUrl) {
+    std::string target = toUtf8(pathOrUrl);
+    if (target.empty()) return false;
+    if (target.find("://") == std::string::npos) {
+        // A file: hand its absolute location to the desktop's opener as a file URL.
+        std::error_code error;
+        auto path = std::filesystem::absolute(nativePath(pathOrUrl), error);
+        if (error) return false;
+        target = "file://" + path.string();
+    }
+    return SDL_OpenURL(target.c_str()) == 0;
+}
+
+bool restartProgram(const std::wstring& programPath) {
+    const std::string path = nativePath(programPath);
+    if (path.empty()) return false;
+    // The program itself with no shell in between; a windowed run starts windowed again.
+    std::string windowFlag = "--window";
+    char* argv[3] = {const_cast<char*>(path.c_str()), nullptr, nullptr};
+    if (desktopLoop.windowed.load()) argv[1] = windowFlag.data();
+    pid_t child = 0;
+    const bool bare = path.find('/') == std::string::npos;  // found on PATH, as the shell did
+    const int failed = bare ? posix_spawnp(&child, path.c_str(), nullptr, nullptr, argv, environ)
+                            : posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ);
+    return failed == 0;
+}
+
+// --- resources and pictures: the same embedded bytes and decoder as the renderer -------
+
+bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out) {
+    return headless::resourceBytes(name, out);
+}
+
+bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out) {
+    return headless::decodePicture(bytes, size, out);
+}
+
+bool decodePictureFile(const std::wstring& path, DecodedPicture& out) {
+    return headless::decodePictureFile(path, out);
+}
+
+// --- files ---------------------------------------------------------------------------
+
+bool fileExists(const std::wstring& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(nativePath(path), error);
+}
+
+bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name) {
+    // The first name in name order that starts with prefix, letters compared without case,
+    // as a directory search for "prefix*" reports it.
+    const std::string wanted = toUtf8(prefix);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(nativePath(folder), error);
+    if (error) return false;
+    std::string best;
+    bool found = false;
+    for (const auto& entry : entries) {
+        std::string entryName = entry.path().filename().string();
+        if (!startsWithNoCase(entryName, wanted)) continue;
+        if (!found || entryName < best) best = entryName;
+        found = true;
+    }
+    if (found) name = wideFromUtf8(best);
+    return found;
+}
+
+bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out) {
+    std::ifstream file(nativePath(path), std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    const std::streamoff size = file.tellg();
+    file.seekg(0);
+    std::string data(std::min<std::size_t>(limit, size > 0 ? static_cast<std::size_t>(size) : 0), '\0');
+    file.read(data.data(), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<std::size_t>(file.gcount()));
+    out = std::move(data);
+    return true;
+}
+
+// --- launcher ------------------------------------------------------------------------
+
+bool sendToLauncher(unsigned, WParam, LParam) {
+    return false;  // the launcher is a Windows program; none runs beside this one
+}
+
+}  // namespace platform::sdl

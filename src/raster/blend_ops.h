@@ -1,0 +1,139 @@
+// blend_ops.h — one small operation type per blend mode, and the run loops built on them.
+//
+// Each operation has a one-pixel form (`apply`, straight from pixel_ops.h) and, where the
+// processor has SSE2, a four-pixel form (`apply4`) in 8- and 16-bit lanes that gives the
+// same bits. The loops are templates over the operation, so the mode is chosen once per
+// run, row block or span and never tested per pixel. Internal to the raster module.
+#pragma once
+
+#include <cstddef>
+
+#include "raster/pixel_ops.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace blendops {
+
+#if defined(__SSE2__)
+using Wide = __m128i;
+
+inline Wide load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store4(Pixel* p, Wide v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// lerp in 16-bit lanes: ((d << 8) + (s − d) × a) >> 8, wrapping exactly as the scalar form
+// says (the true sum stays within 0..65280, so the wrap never shows).
+inline Wide lerpLanes(Wide d, Wide s, Wide a) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), 8);
+}
+// Copies each pixel's alpha lane to its other three lanes (two pixels in 16-bit lanes).
+inline Wide spreadAlpha(Wide s) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+#endif
+
+struct Normal {
+    static Pixel apply(Pixel, Pixel s) { return s; }
+#if defined(__SSE2__)
+    static Wide apply4(Wide, Wide s) { return s; }
+#endif
+};
+
+struct Alpha {  // toward s by s's own alpha, all four channels
+    static Pixel apply(Pixel d, Pixel s) { return lerpPixel(d, s, alphaOf(s)); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) {
+        const Wide zero = _mm_setzero_si128();
+        const Wide sLow = _mm_unpacklo_epi8(s, zero), sHigh = _mm_unpackhi_epi8(s, zero);
+        const Wide low = lerpLanes(_mm_unpacklo_epi8(d, zero), sLow, spreadAlpha(sLow));
+        const Wide high = lerpLanes(_mm_unpackhi_epi8(d, zero), sHigh, spreadAlpha(sHigh));
+        return _mm_packus_epi16(low, high);
+    }
+#endif
+};
+
+struct Add {
+    static Pixel apply(Pixel d, Pixel s) { return addPixel(d, s); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) { return _mm_adds_epu8(d, s); }
+#endif
+};
+
+struct Subtract {
+    static Pixel apply(Pixel d, Pixel s) { return subPixel(d, s); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) { return _mm_subs_epu8(d, s); }
+#endif
+};
+
+struct Multiply {
+    static Pixel apply(Pixel d, Pixel s) { return mulPixel(d, s); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) {
+        const Wide zero = _mm_setzero_si128();
+        // d × s ≤ 65025 fits an unsigned 16-bit lane, so the low half of the product is exact.
+        const Wide low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero)), 8);
+        const Wide high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero)), 8);
+        return _mm_packus_epi16(low, high);
+    }
+#endif
+};
+
+struct Average {
+    static Pixel apply(Pixel d, Pixel s) { return avgPixel(d, s); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) { return _mm_avg_epu8(d, s); }  // (d + s + 1) >> 1
+#endif
+};
+
+struct ThreeQuarters {
+    static Pixel apply(Pixel d, Pixel s) { return avgPixel(avgPixel(d, s), s); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) { return _mm_avg_epu8(_mm_avg_epu8(d, s), s); }
+#endif
+};
+
+struct OneQuarter {
+    static Pixel apply(Pixel d, Pixel s) { return avgPixel(avgPixel(s, d), d); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) { return _mm_avg_epu8(_mm_avg_epu8(s, d), d); }
+#endif
+};
+
+struct Lighten {
+    static Pixel apply(Pixel d, Pixel s) { return maxPixel(d, s); }
+#if defined(__SSE2__)
+    static Wide apply4(Wide d, Wide s) { return _mm_max_epu8(d, s); }
+#endif
+};
+
+// --- run loops: four pixels per step, then the last 0..3 one at a time ------------------
+template <class Op>
+inline void blendRun(Pixel* dst, const Pixel* src, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) store4(dst + i, Op::apply4(load4(dst + i), load4(src + i)));
+#endif
+    for (; i < count; ++i) dst[i] = Op::apply(dst[i], src[i]);
+}
+
+template <class Op>
+inline void fillRun(Pixel* dst, Pixel colour, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const Wide wide = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 4 <= count; i += 4) store4(dst + i, Op::apply4(load4(dst + i), wide));
+#endif
+    for (; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
+}
+
+// Rows `strideBytes` apart (signed: view rows run upward in memory).
+inline Pixel* stepBytes(Pixel* p, std::ptrdiff_t bytes) {
+    return reinterpret_cast<Pixel*>(reinterpret_cast<char*>(p) + bytes);
+}
+inline const Pixel* stepBytes(const Pixel* p, std::ptrdiff_t bytes) {
+    return reinterpret_cast<const Pixel*>(reinterpret_cast<const char*>(p) + bytes);
+}
+
+}  // namespace blendops

@@ -1,0 +1,149 @@
+// disc_geometry.h — which pixels each disc routine paints, written once for every mode.
+//
+// A disc is cut into pieces that never overlap: the centre row with its four axis tips,
+// the four diagonal neighbours of small discs, and for larger discs one symmetric step per
+// row distance i up to the 45° diagonal (rows y ± i, and the cap rows y ± o they reach).
+// Every pixel is visited exactly once, so Add and Subtract discs stay even without a
+// coverage buffer.
+//
+// The routines are templates over a mode group G that supplies the arithmetic:
+//   G::Edge              a callable Pixel(Pixel d): one partly covered pixel; built once per
+//                        routine call by G::edge(colour, coverage) (scaled colour,
+//                        alpha product or multiplier precomputed there);
+//   G::span(p, c, count) the solid interior of `count` pixels from p.
+// The Full forms test nothing: drawDisc uses them only when the disc lies wholly inside
+// the view. The Clipped forms test every pixel and span against the view, comparing
+// unsigned so that negative coordinates fail like ones past the right or bottom edge.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "display/view.h"
+
+namespace disc_geometry {
+
+// Inside-flags, computed once per disc by drawDisc (n = the disc's half extent).
+enum InsideFlag : unsigned {
+    LeftIn = 0x01,          // x − n < W
+    RightIn = 0x02,         // x + n < W
+    TopIn = 0x04,           // y − n < H
+    BottomIn = 0x08,        // y + n < H
+    CentreColumnIn = 0x10,  // x < W
+    CentreRowIn = 0x20,     // y < H
+};
+
+inline bool inView(int x, int y) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(viewWidth) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(viewHeight);
+}
+
+inline Pixel* pixelAt(int x, int y) { return viewRows.data()[static_cast<std::size_t>(y)] + x; }
+
+template <class Edge>
+inline void paint(const Edge& edge, int x, int y) {
+    Pixel* p = pixelAt(x, y);
+    *p = edge(*p);
+}
+
+// The solid part of row y from xa to xb inclusive.
+template <class G, bool Clip>
+inline void span(int y, int xa, int xb, Pixel colour) {
+    if constexpr (Clip) {
+        if (static_cast<unsigned>(y) >= static_cast<unsigned>(viewHeight)) return;
+        xa = std::max(xa, 0);
+        xb = std::min(xb, viewWidth - 1);
+    }
+    if (xb >= xa) G::span(pixelAt(xa, y), colour, xb - xa + 1);
+}
+
+// --- the pieces ---------------------------------------------------------------------------
+template <class G>
+void plotPixel(int x, int y, Pixel colour, int coverage) {
+    paint(G::edge(colour, coverage), x, y);
+}
+
+// Centre row x − n + 1 … x + n − 1 solid, the four tips at coverage. The centre column
+// between the tips belongs to the row steps.
+template <class G, bool Clip>
+void axes(int x, int y, int left, int right, int top, int bottom, Pixel colour, int coverage, unsigned flags) {
+    const auto edge = G::edge(colour, coverage);
+    const auto shows = [flags](unsigned need) { return !Clip || (flags & need) == need; };
+    if (shows(CentreRowIn | LeftIn)) paint(edge, left, y);
+    if (shows(CentreRowIn | RightIn)) paint(edge, right, y);
+    if (shows(CentreColumnIn | TopIn)) paint(edge, x, top);
+    if (shows(CentreColumnIn | BottomIn)) paint(edge, x, bottom);
+    span<G, Clip>(y, left + 1, right - 1, colour);
+}
+
+// The four diagonal neighbours of a small disc (here left = x − 1 … bottom = y + 1).
+template <class G, bool Clip>
+void corners(int left, int right, int top, int bottom, Pixel colour, int coverage, unsigned flags) {
+    const auto edge = G::edge(colour, coverage);
+    const auto shows = [flags](unsigned need) { return !Clip || (flags & need) == need; };
+    if (shows(LeftIn | TopIn)) paint(edge, left, top);
+    if (shows(RightIn | TopIn)) paint(edge, right, top);
+    if (shows(LeftIn | BottomIn)) paint(edge, left, bottom);
+    if (shows(RightIn | BottomIn)) paint(edge, right, bottom);
+}
+
+// One row distance i with its reach o: rows y ± i span x − o … x + o, their ends at the
+// coverage; the cap rows y ± o end at x ± i. A cap row is filled only by the step that
+// first reaches its distance (newRow); later steps with the same o add only its ends.
+template <class G, bool Clip>
+void step(int outerLeft, int outerRight, int innerLeft, int innerRight, int outerTop, int outerBottom,
+          int innerTop, int innerBottom, Pixel colour, int coverage, int newRow) {
+    const auto edge = G::edge(colour, coverage);
+    const auto put = [&edge](int px, int py) {
+        if (!Clip || inView(px, py)) paint(edge, px, py);
+    };
+    put(outerLeft, innerTop);
+    put(outerRight, innerTop);
+    put(outerLeft, innerBottom);
+    put(outerRight, innerBottom);
+    // o = i: the cap rows are the rows y ± i themselves.
+    const bool capsAreRows = outerLeft == innerLeft;
+    if (!capsAreRows) {
+        put(innerLeft, outerTop);
+        put(innerRight, outerTop);
+        put(innerLeft, outerBottom);
+        put(innerRight, outerBottom);
+    }
+    span<G, Clip>(innerTop, outerLeft + 1, outerRight - 1, colour);
+    span<G, Clip>(innerBottom, outerLeft + 1, outerRight - 1, colour);
+    if (newRow && !capsAreRows) {
+        span<G, Clip>(outerTop, innerLeft + 1, innerRight - 1, colour);
+        span<G, Clip>(outerBottom, innerLeft + 1, innerRight - 1, colour);
+    }
+}
+
+// --- the seven slot shapes --------------------------------------------------------------
+template <class G>
+void axesFull(int x, int y, int left, int right, int top, int bottom, Pixel colour, int coverage) {
+    axes<G, false>(x, y, left, right, top, bottom, colour, coverage, 0);
+}
+template <class G>
+void axesClipped(int x, int y, int left, int right, int top, int bottom, Pixel colour, int coverage,
+                 unsigned insideFlags) {
+    axes<G, true>(x, y, left, right, top, bottom, colour, coverage, insideFlags);
+}
+template <class G>
+void cornersFull(int left, int right, int top, int bottom, Pixel colour, int coverage) {
+    corners<G, false>(left, right, top, bottom, colour, coverage, 0);
+}
+template <class G>
+void cornersClipped(int left, int right, int top, int bottom, Pixel colour, int coverage, unsigned insideFlags) {
+    corners<G, true>(left, right, top, bottom, colour, coverage, insideFlags);
+}
+template <class G>
+void stepFull(int x0, int x1, int x2, int x3, int y0, int y1, int y2, int y3, Pixel colour, int coverage,
+              int newRow) {
+    step<G, false>(x0, x1, x2, x3, y0, y1, y2, y3, colour, coverage, newRow);
+}
+template <class G>
+void stepClipped(int x0, int x1, int x2, int x3, int y0, int y1, int y2, int y3, Pixel colour, int coverage,
+                 int newRow) {
+    step<G, true>(x0, x1, x2, x3, y0, y1, y2, y3, colour, coverage, newRow);
+}
+
+}  // namespace disc_geometry

@@ -1,0 +1,99 @@
+// disc_routines.cpp — the five mode groups of the disc routines and the table switch.
+//
+// A group is only arithmetic: how one partly covered pixel changes (its Edge, with the
+// per-call factor worked out once) and how a solid span is filled. The geometry that uses
+// them lives in disc_geometry.h.
+#include "raster/disc_routines.h"
+
+#include <cstddef>
+
+#include "raster/blend_ops.h"
+#include "raster/disc_geometry.h"
+#include "raster/pixel_ops.h"
+
+namespace {
+
+template <class SpanOp>
+void spanOf(Pixel* p, Pixel colour, int count) {
+    if (count > 0) blendops::fillRun<SpanOp>(p, colour, static_cast<std::size_t>(count));
+}
+
+struct NormalGroup {  // lerp toward the colour by the coverage; store inside
+    struct Edge {
+        Pixel colour;
+        unsigned coverage;
+        Pixel operator()(Pixel d) const { return lerpPixel(d, colour, coverage); }
+    };
+    static Edge edge(Pixel colour, int coverage) { return {colour, static_cast<unsigned>(coverage)}; }
+    static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Normal>(p, colour, count); }
+};
+
+struct AlphaGroup {  // the colour's alpha times the coverage; lerp by the alpha inside
+    struct Edge {
+        Pixel colour;
+        unsigned amount;
+        Pixel operator()(Pixel d) const { return lerpPixel(d, colour, amount); }
+    };
+    static Edge edge(Pixel colour, int coverage) {
+        return {colour, (alphaOf(colour) * static_cast<unsigned>(coverage)) >> 8};
+    }
+    static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Alpha>(p, colour, count); }
+};
+
+struct AddGroup {  // add the colour scaled by the coverage, all four channels
+    struct Edge {
+        Pixel scaled;
+        Pixel operator()(Pixel d) const { return addPixel(d, scaled); }
+    };
+    static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
+    static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Add>(p, colour, count); }
+};
+
+struct SubtractGroup {
+    struct Edge {
+        Pixel scaled;
+        Pixel operator()(Pixel d) const { return subPixel(d, scaled); }
+    };
+    static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
+    static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Subtract>(p, colour, count); }
+};
+
+struct MultiplyGroup {  // multiply by white-with-alpha-0 interpolated toward the colour
+    struct Edge {
+        Pixel multiplier;
+        Pixel operator()(Pixel d) const { return mulPixel(d, multiplier); }
+    };
+    static Edge edge(Pixel colour, int coverage) {
+        return {lerpPixel(0x00FFFFFFu, colour, static_cast<unsigned>(coverage))};
+    }
+    static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Multiply>(p, colour, count); }
+};
+
+template <class G>
+constexpr DiscRoutineTable routinesOf() {
+    using namespace disc_geometry;
+    return DiscRoutineTable{&plotPixel<G>,   &axesFull<G>, &axesClipped<G>, &cornersFull<G>,
+                            &cornersClipped<G>, &stepFull<G>, &stepClipped<G>};
+}
+
+}  // namespace
+
+DiscRoutineTable discRoutines = routinesOf<NormalGroup>();
+int currentDiscMode = -1;
+
+void resetDiscRoutines() {
+    discRoutines = routinesOf<NormalGroup>();
+    currentDiscMode = -1;
+}
+
+void selectDiscMode(BlendMode mode) {
+    if (mode == currentDiscMode) return;
+    switch (mode) {
+        case blend::Alpha: discRoutines = routinesOf<AlphaGroup>(); break;
+        case blend::Add: discRoutines = routinesOf<AddGroup>(); break;
+        case blend::Subtract: discRoutines = routinesOf<SubtractGroup>(); break;
+        case blend::Multiply: discRoutines = routinesOf<MultiplyGroup>(); break;
+        default: discRoutines = routinesOf<NormalGroup>(); break;
+    }
+    currentDiscMode = mode;
+}

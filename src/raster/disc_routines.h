@@ -1,0 +1,35 @@
+// disc_routines.h — the switchable table of disc routines, one blend-mode group at a time.
+//
+// drawDisc calls its pieces through this table, which selectDiscMode refills only when the
+// mode changes between discs: the mode is never tested per pixel. Groups exist for Alpha,
+// Add, Subtract and Multiply; every other number (Normal included) gets the Normal group.
+// Worker thread only.
+#pragma once
+
+#include "display/view.h"
+#include "raster/blend_modes.h"
+
+struct DiscRoutineTable {
+    // One pixel with a coverage (the caller has checked x < W and y < H).
+    void (*plotPixel)(int x, int y, Pixel colour, int coverage);
+    // Centre row and the four axis tips; left = x − n, right = x + n, top = y − n, bottom = y + n.
+    void (*axesFull)(int x, int y, int left, int right, int top, int bottom, Pixel colour, int coverage);
+    void (*axesClipped)(int x, int y, int left, int right, int top, int bottom, Pixel colour, int coverage,
+                        unsigned insideFlags);
+    // The four diagonal neighbours of the centre; left = x − 1 … bottom = y + 1.
+    void (*cornersFull)(int left, int right, int top, int bottom, Pixel colour, int coverage);
+    void (*cornersClipped)(int left, int right, int top, int bottom, Pixel colour, int coverage,
+                           unsigned insideFlags);
+    // One row step: x − o, x + o, x − i, x + i, y − o, y + o, y − i, y + i, colour, edge
+    // coverage, newRow (1 when o changed: the cap rows y ± o are filled now).
+    void (*stepFull)(int, int, int, int, int, int, int, int, Pixel colour, int coverage, int newRow);
+    void (*stepClipped)(int, int, int, int, int, int, int, int, Pixel colour, int coverage, int newRow);
+};
+
+extern DiscRoutineTable discRoutines;  // the routines of currentDiscMode's group
+extern int currentDiscMode;            // raw mode number last selected; −1 at start
+
+// Fills the table for `mode` unless `mode` is already current (the raw number is kept, so
+// 7 selected twice switches once although it draws with the Normal group).
+void selectDiscMode(BlendMode mode);
+void resetDiscRoutines();  // start values: currentDiscMode −1, the Normal group in the table
