@@ -88,7 +88,7 @@ bool processSetUp() {
 
 void renderFrame() {
     prepareProjection();
-    updateParticleCache(1);
+    updateParticleCache(depthSort);
     beginHalfFrame();
     clearFrame();
     fadeTrails();

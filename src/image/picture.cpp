@@ -2,7 +2,6 @@
 #include "image/picture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -12,20 +12,21 @@
 #include "main/options.h"
 #include "main/render.h"
 #include "particles/scene.h"
+#include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
 #include "shell/app.h"
 
 namespace {
 
 std::wstring widen(const std::string& s) {
-    return std::filesystem::path(s).wstring();  // UTF-8 to wide characters
+    return platform::common::fromUtf8(s);
 }
 
 // The program's real path (markers and music live beside it), falling back to argv[0].
 std::wstring realProgramPath(const char* argv0) {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? widen(argv0 ? argv0 : "glimmerset") : exe.wstring();
+    return widen(ec ? std::string(argv0 ? argv0 : "glimmerset") : exe.string());
 }
 
 // A tuning is a small text; anything larger than this is not one.

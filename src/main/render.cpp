@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "controls/tuning_control.h"
 #include "display/process_main.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
@@ -39,6 +40,7 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     initialiseApplication(processMain);
     resetProcessState();
     frameStepLimit = options.frames;
+    unattendedRun = 1;  // nobody is there to end a pause
     startSeed = options.haveSeed ? static_cast<long long>(options.seed) : -1;
     progressTotal = options.frames;
     onFrameStepped = (options.frames >= 200 && isatty(STDERR_FILENO)) ? drawProgress : nullptr;

@@ -88,7 +88,9 @@ TEST_F(PictureTest, AllFortyThreePicturesAreBuiltInAtTheirSizes) {
     for (const Expected& e : all) {
         Picture p(e.name, nullptr);
         ASSERT_NE(p.pixels, nullptr) << "picture " << &e - all;
-        if (e.width) EXPECT_EQ(p.width, e.width) << "width of picture " << &e - all;
+        if (e.width) {
+            EXPECT_EQ(p.width, e.width) << "width of picture " << &e - all;
+        }
         EXPECT_GT(p.width, 0);
         EXPECT_EQ(p.height, e.height) << "height of picture " << &e - all;
         EXPECT_EQ(p.hasAlpha, 0);
@@ -126,6 +128,17 @@ TEST_F(PictureTest, MaskGivesAlphaFromItsBlueByte) {
     EXPECT_GT(opaque, 0);
     EXPECT_GT(clear, 0);  // the corners of the close box are see-through
     EXPECT_GT(partial, 0);
+}
+
+// Only the blue byte counts, and a mask smaller than the picture leaves the rest opaque.
+TEST_F(PictureTest, MaskUsesOnlyTheBlueByteWhereBothExist) {
+    const std::wstring picture = writePng("picture", 3, 2, std::vector<Pixel>(6, 0xFF336699u));
+    const std::wstring mask = writePng("mask", 2, 1, {0xFF10E030u, 0xFFF02080u});
+    Picture p(picture.c_str(), mask.c_str());
+    EXPECT_EQ(p.hasAlpha, 1);
+    EXPECT_EQ(p.pixels[0], 0x30336699u);
+    EXPECT_EQ(p.pixels[1], 0x80336699u);
+    for (int i : {2, 3, 4, 5}) EXPECT_EQ(p.pixels[i], 0xFF336699u) << i;
 }
 
 TEST_F(PictureTest, MaskWithoutPictureBecomesAnOpaquePictureNamedByTheMask) {

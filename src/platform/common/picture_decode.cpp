@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/common/embedded_resources.h"
+#include "platform/common/utf8.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -45,20 +46,23 @@ bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& 
     return true;
 }
 
-std::string narrowPath(const std::wstring& path) {
-    return std::filesystem::path(path).string();
-}
+std::string narrowPath(const std::wstring& path) { return nativePath(path); }
 
 bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out) {
-    std::error_code ec;
-    const std::filesystem::path p(path);
-    if (!std::filesystem::is_regular_file(p, ec)) return false;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    out.assign(limit, '\0');
-    in.read(out.data(), static_cast<std::streamsize>(limit));
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    return !in.bad();
+    std::error_code error;
+    const std::string native = nativePath(path);
+    if (!std::filesystem::is_regular_file(native, error)) return false;
+    std::ifstream file(native, std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    const std::streamoff size = file.tellg();
+    file.seekg(0);
+    // Sized to the file (up to the limit), not to the limit: most files asked for are tiny.
+    std::string data(std::min<std::size_t>(limit, size > 0 ? static_cast<std::size_t>(size) : 0), '\0');
+    file.read(data.data(), static_cast<std::streamsize>(data.size()));
+    if (file.bad()) return false;
+    data.resize(static_cast<std::size_t>(file.gcount()));
+    out = std::move(data);
+    return true;
 }
 
 bool decodePictureFile(const std::wstring& path, DecodedPicture& out) {
@@ -68,21 +72,38 @@ bool decodePictureFile(const std::wstring& path, DecodedPicture& out) {
 }
 
 bool fileExists(const std::wstring& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(path), ec);
+    std::error_code error;
+    return std::filesystem::is_regular_file(nativePath(path), error);
 }
 
-bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name) {
-    std::error_code ec;
-    std::vector<std::wstring> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder), ec)) {
-        std::wstring n = entry.path().filename().wstring();
-        if (n.compare(0, prefix.size(), prefix) == 0) names.push_back(n);
-    }
-    if (names.empty()) return false;
-    // Directory order is arbitrary on Linux: the first name in sorted order is stable.
-    name = *std::min_element(names.begin(), names.end());
+namespace {
+bool startsWithNoCase(const std::string& name, const std::string& prefix) {
+    if (name.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
     return true;
+}
+}  // namespace
+
+bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name) {
+    // The first name in name order that starts with prefix, letters compared without case,
+    // as a directory search for "prefix*" reports it (directory order is arbitrary here).
+    const std::string wanted = toUtf8(prefix);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(nativePath(folder), error);
+    if (error) return false;
+    std::string best;
+    bool found = false;
+    for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const std::string entryName = it->path().filename().string();
+        if (!startsWithNoCase(entryName, wanted)) continue;
+        if (!found || entryName < best) best = entryName;
+        found = true;
+    }
+    if (found) name = fromUtf8(best);
+    return found;
 }
 
 bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out) {

@@ -2,6 +2,8 @@
 // thread (SDL video may only be used there).
 #include "platform/sdl/sdl_state.h"
 
+#include "platform/common/utf8.h"
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -193,35 +195,7 @@ void resetDesktopBackend() {
     desktopLoop.cursorCount = 0;
 }
 
-std::string toUtf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::string nativePath(const std::wstring& path) {
-    std::string out = toUtf8(path);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
+std::string toUtf8(const std::wstring& text) { return common::toUtf8(text); }
+std::string nativePath(const std::wstring& path) { return common::nativePath(path); }
 
 }  // namespace platform::sdl

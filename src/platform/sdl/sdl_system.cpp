@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/common/picture_decode.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_state.h"
@@ -51,27 +52,6 @@ std::string utf8FromLatin1(const std::string& text) {
     std::wstring wide(text.begin(), text.end());
     for (std::size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
     return toUtf8(wide);
-}
-
-bool startsWithNoCase(const std::string& name, const std::string& prefix) {
-    if (name.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-std::wstring wideFromUtf8(const std::string& text) {
-    std::wstring out;
-    for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t c = static_cast<unsigned char>(text[i++]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra > 0) c &= 0x3F >> extra;
-        for (; extra > 0 && i < text.size(); --extra) c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-        out += static_cast<wchar_t>(c);
-    }
-    return out;
 }
 
 }  // namespace
@@ -193,40 +173,12 @@ bool decodePictureFile(const std::wstring& path, DecodedPicture& out) {
 
 // --- files ---------------------------------------------------------------------------
 
-bool fileExists(const std::wstring& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(nativePath(path), error);
-}
-
+bool fileExists(const std::wstring& path) { return common::fileExists(path); }
 bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name) {
-    // The first name in name order that starts with prefix, letters compared without case,
-    // as a directory search for "prefix*" reports it.
-    const std::string wanted = toUtf8(prefix);
-    std::error_code error;
-    std::filesystem::directory_iterator entries(nativePath(folder), error);
-    if (error) return false;
-    std::string best;
-    bool found = false;
-    for (const auto& entry : entries) {
-        std::string entryName = entry.path().filename().string();
-        if (!startsWithNoCase(entryName, wanted)) continue;
-        if (!found || entryName < best) best = entryName;
-        found = true;
-    }
-    if (found) name = wideFromUtf8(best);
-    return found;
+    return common::firstFileMatching(folder, prefix, name);
 }
-
 bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out) {
-    std::ifstream file(nativePath(path), std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    const std::streamoff size = file.tellg();
-    file.seekg(0);
-    std::string data(std::min<std::size_t>(limit, size > 0 ? static_cast<std::size_t>(size) : 0), '\0');
-    file.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<std::size_t>(file.gcount()));
-    out = std::move(data);
-    return true;
+    return common::readSmallFile(path, limit, out);
 }
 
 // --- launcher ------------------------------------------------------------------------

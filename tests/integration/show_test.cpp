@@ -1,0 +1,124 @@
+// The whole show on the headless platform, as the renderer runs it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/tuning_control.h"
+#include "display/process_main.h"
+#include "display/show_reset.h"
+#include "input/macro_player.h"
+#include "input/tuning.h"
+#include "platform/headless/headless_backend.h"
+#include "shell/app.h"
+#include "shell/messages.h"
+
+namespace headless = platform::headless;
+
+namespace {
+
+struct ShowResult {
+    headless::WindowImage image;
+    int presents;
+    int frames;
+    std::vector<headless::RecordedMessageBox> boxes;
+};
+
+ShowResult runShow(const std::string& tuningText, int width, int height, int frames, long long seed = -1,
+                   bool freshMachine = true) {
+    if (freshMachine) headless::reset();
+    headless::setScreenSize(width, height);
+    initialiseApplication(processMain);
+    resetShowState();
+    frameStepLimit = frames;
+    startSeed = seed;
+    unattendedRun = 1;
+    if (!tuningText.empty()) setTuningText(tuningText);
+    runEntry({L"/opt/glimmerset/glimmerset"}, 1);
+    return ShowResult{headless::windowImage(), headless::presentCount(), framesStepped, headless::messageBoxes()};
+}
+
+std::uint32_t at(const headless::WindowImage& img, int x, int y) {
+    return img.pixels[static_cast<std::size_t>(y) * img.width + x] & 0xFFFFFFu;
+}
+
+int litPixels(const headless::WindowImage& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += at(img, x, y) != 0;
+    return n;
+}
+
+TEST(Show, SameArgumentsSameBytesAndTheSeedMatters) {
+    const ShowResult a = runShow("", 320, 240, 40);
+    const ShowResult b = runShow("", 320, 240, 40);
+    ASSERT_EQ(a.presents, 40);
+    EXPECT_TRUE(a.boxes.empty());
+    EXPECT_EQ(a.image.pixels, b.image.pixels);
+    EXPECT_GT(litPixels(a.image, 0, 0, 320, 240), 2000);  // a cloud, not an empty screen
+    const ShowResult c = runShow("", 320, 240, 40, 7);
+    EXPECT_NE(a.image.pixels, c.image.pixels);
+}
+
+TEST(Show, KaleidoscopeIsSymmetricAboutBothCentreLines) {
+    // 160 frames: past the five seconds of the frame-rate line and the end-of-tuning note.
+    const ShowResult r = runShow("randomSEED 7 K", 320, 240, 160);
+    int asymmetric = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            asymmetric += at(r.image, x, y) != at(r.image, 319 - x, y) || at(r.image, x, y) != at(r.image, x, 239 - y);
+    EXPECT_EQ(asymmetric, 0);
+    EXPECT_GT(litPixels(r.image, 0, 0, 320, 240), 1000);
+}
+
+TEST(Show, F9DrawsTheLargestCentredSquareWithBlackBorders) {
+    const ShowResult r = runShow("randomSEED 7 F9", 320, 240, 160);
+    EXPECT_EQ(litPixels(r.image, 0, 0, 40, 240), 0);
+    EXPECT_EQ(litPixels(r.image, 280, 0, 320, 240), 0);
+    EXPECT_GT(litPixels(r.image, 40, 0, 280, 240), 1000);
+}
+
+TEST(Show, ControlWordsOfATuning) {
+    // EXIT fades out and ends the run well before the frame limit.
+    const ShowResult exitRun = runShow("randomSEED 7 10 EXIT", 160, 120, 400);
+    EXPECT_LT(exitRun.frames, 20);
+    // A hidden stretch is computed without drawing, and the show is drawn again after it.
+    const ShowResult hidden = runShow("randomSEED 7 HIDE 200 SHOW", 160, 120, 260);
+    EXPECT_EQ(hidden.frames, 260);
+    EXPECT_LT(hidden.presents, 260 - 150);
+    EXPECT_GT(litPixels(hidden.image, 0, 0, 160, 100), 200);
+    // An unattended pause does not stop the renderer.
+    const ShowResult paused = runShow("randomSEED 7 space Sp 5", 160, 120, 30);
+    EXPECT_EQ(paused.frames, 30);
+}
+
+TEST(Show, ViewersF1ShowsTheTuningPanelWhileATuningPlays) {
+    // While a tuning plays the viewer's keys are deferred and replayed at the end of a
+    // frame, where the exit, help and information checks of the next frame see them.
+    const ShowResult plain = runShow("randomSEED 7 5000", 400, 300, 100);
+    headless::reset();
+    headless::setPresentHook([](int n) {
+        if (n != 40) return;
+        headless::postFromOutside(msg::KeyDown, vk::F1, 0);
+        headless::postFromOutside(msg::KeyUp, vk::F1, 0);
+    });
+    const ShowResult panel = runShow("randomSEED 7 5000", 400, 300, 100, -1, false);
+    EXPECT_NE(litPixels(panel.image, 20, 150, 280, 290), litPixels(plain.image, 20, 150, 280, 290));
+    int grey = 0;
+    for (int y = 150; y < 290; ++y)
+        for (int x = 20; x < 280; ++x) {
+            const std::uint32_t p = at(panel.image, x, y);
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            grey += r > 100 && r == g && g == b;
+        }
+    EXPECT_GT(grey, 200);  // label text
+}
+
+TEST(Show, KeysOfTheTuningItselfComeAfterTheHelpCheck) {
+    // The macro's own F1 is seen only by the commands after the macro step, so it does
+    // not open the help panel.
+    const ShowResult plain = runShow("randomSEED 7 5000", 400, 300, 100);
+    const ShowResult f1 = runShow("randomSEED 7 f1 F1 5000", 400, 300, 100);
+    EXPECT_EQ(litPixels(f1.image, 20, 150, 280, 290) > 0, litPixels(plain.image, 20, 150, 280, 290) > 0);
+}
+
+}  // namespace
