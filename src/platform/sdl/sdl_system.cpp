@@ -4,6 +4,9 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -107,7 +110,33 @@ void messageBox(WindowHandle owner, const std::wstring& text, const std::wstring
 
 // --- clipboard -----------------------------------------------------------------------
 
+namespace {
+
+// REPEAT restarts the program through the clipboard, but on X11 a clipboard text goes
+// away with the process that owns it, which is the one that is about to exit. So the
+// restart also hands the text to the new process in its environment; the new process
+// takes it as its first clipboard read and puts it back on the desktop's clipboard.
+constexpr const char* handoverVariable = "GLIMMERSET_CLIPBOARD_HANDOVER";
+constexpr std::size_t handoverLimit = 96 * 1024;  // well below the size of one argument
+std::string lastWrittenClipboard;
+
+bool takeHandover(std::string& out) {
+    const char* handed = std::getenv(handoverVariable);
+    if (handed == nullptr) return false;
+    out = handed;
+    unsetenv(handoverVariable);
+    return !out.empty();
+}
+
+}  // namespace
+
 bool readClipboardText(std::string& out) {
+    std::string handed;
+    if (takeHandover(handed)) {
+        writeClipboardText(handed);
+        out = std::move(handed);
+        return true;
+    }
     // The body runs before this call returns or not at all, so it may fill a local.
     std::string text;
     const bool found = runOnUiThread([&text] {
@@ -123,6 +152,7 @@ bool readClipboardText(std::string& out) {
 }
 
 bool writeClipboardText(const std::string& text) {
+    lastWrittenClipboard = text;
     const std::string utf8 = utf8FromLatin1(text);
     return runOnUiThread([utf8] { return std::intptr_t(SDL_SetClipboardText(utf8.c_str()) == 0); },
                          0, false) != 0;
@@ -150,10 +180,20 @@ bool restartProgram(const std::wstring& programPath) {
     std::string windowFlag = "--window";
     char* argv[3] = {const_cast<char*>(path.c_str()), nullptr, nullptr};
     if (desktopLoop.windowed.load()) argv[1] = windowFlag.data();
+    std::vector<char*> environment;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (std::strncmp(*e, handoverVariable, std::strlen(handoverVariable)) != 0) environment.push_back(*e);
+    std::string handover;
+    if (!lastWrittenClipboard.empty() && lastWrittenClipboard.size() < handoverLimit &&
+        lastWrittenClipboard.find('\0') == std::string::npos) {
+        handover = std::string(handoverVariable) + "=" + lastWrittenClipboard;
+        environment.push_back(handover.data());
+    }
+    environment.push_back(nullptr);
     pid_t child = 0;
     const bool bare = path.find('/') == std::string::npos;  // found on PATH, as the shell did
-    const int failed = bare ? posix_spawnp(&child, path.c_str(), nullptr, nullptr, argv, environ)
-                            : posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ);
+    const int failed = bare ? posix_spawnp(&child, path.c_str(), nullptr, nullptr, argv, environment.data())
+                            : posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environment.data());
     return failed == 0;
 }
 
