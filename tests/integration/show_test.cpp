@@ -86,6 +86,12 @@ TEST(Show, ControlWordsOfATuning) {
     EXPECT_EQ(hidden.frames, 260);
     EXPECT_LT(hidden.presents, 260 - 150);
     EXPECT_GT(litPixels(hidden.image, 0, 0, 160, 100), 200);
+    // REPEAT fades out, leaves the tuning on the clipboard and starts the program again.
+    const ShowResult repeat = runShow("randomSEED 7 5 REPEAT", 160, 120, 400);
+    EXPECT_LT(repeat.frames, 30);
+    ASSERT_EQ(headless::restartRequests().size(), 1u);
+    EXPECT_EQ(headless::restartRequests()[0], L"/opt/glimmerset/glimmerset");
+    EXPECT_NE(headless::clipboard().find("randomSEED 7 5 REPEAT"), std::string::npos);
     // An unattended pause does not stop the renderer.
     const ShowResult paused = runShow("randomSEED 7 space Sp 5", 160, 120, 30);
     EXPECT_EQ(paused.frames, 30);
