@@ -34,6 +34,17 @@ void drawProgress(int steps) {
 }  // namespace
 
 int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
+    // Find out now, not after a long render, whether the picture can be written.
+    {
+        const bool existed = access(options.renderOut.c_str(), F_OK) == 0;
+        std::FILE* probe = std::fopen(options.renderOut.c_str(), "ab");
+        if (!probe) {
+            std::fprintf(stderr, "glimmerset: cannot write '%s'\n", options.renderOut.c_str());
+            return 2;
+        }
+        std::fclose(probe);
+        if (!existed) std::remove(options.renderOut.c_str());
+    }
     headless::reset();
     headless::setScreenSize(options.width, options.height);
     headless::setPrintMessageBoxes(true);

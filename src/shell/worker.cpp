@@ -13,14 +13,20 @@ std::atomic<int> closeAllowed{1};
 
 namespace {
 
-// 0: the worker runs show code. 1: it is inside a wait point. 2: it has been taken over
-// by stopProcess and must never run show code again.
-std::atomic<int> workerState{0};
-std::atomic<int> stopPending{0};
-thread_local bool isWorker = false;
+// One record per worker: a worker that is still returning from its last send must not
+// touch the record of the next run's worker (tests and tools run many shows in a process).
+struct WorkerControl {
+    // 0: the worker runs show code. 1: it is inside a wait point. 2: it has been taken
+    // over by stopProcess and must never run show code again.
+    std::atomic<int> state{0};
+    std::atomic<int> stopPending{0};
+};
+
+std::atomic<WorkerControl*> currentWorker{nullptr};  // the worker of this run
+thread_local WorkerControl* ownControl = nullptr;    // set on a worker thread only
 
 [[noreturn]] void parkForever() {
-    workerState = 2;
+    ownControl->state = 2;
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
@@ -29,27 +35,31 @@ thread_local bool isWorker = false;
 void resetWorkerState() {
     processEnded = 1;
     closeAllowed = 1;
-    workerState = 0;
-    stopPending = 0;
+    currentWorker = nullptr;  // a worker of an earlier run keeps its own record
 }
 
-bool onWorkerThread() { return isWorker; }
-bool workerStopped() { return stopPending.load() != 0; }
+bool onWorkerThread() { return ownControl != nullptr; }
+bool workerStopped() {
+    const WorkerControl* c = currentWorker.load();
+    return c && c->stopPending.load() != 0;
+}
 
 void workerWaitBegin() {
-    if (!isWorker) return;
-    workerState = 1;
-    if (stopPending) parkForever();
+    WorkerControl* c = ownControl;
+    if (!c) return;
+    c->state = 1;
+    if (c->stopPending) parkForever();
 }
 
 void workerWaitEnd() {
-    if (!isWorker) return;
+    WorkerControl* c = ownControl;
+    if (!c) return;
     int expected = 1;
-    if (!workerState.compare_exchange_strong(expected, 0)) parkForever();
+    if (!c->state.compare_exchange_strong(expected, 0)) parkForever();
     // A stop that arrived while we were leaving: go back to waiting so that stopProcess
     // can take the worker over, then stay there.
-    if (stopPending) {
-        workerState = 1;
+    if (c->stopPending) {
+        c->state = 1;
         parkForever();
     }
 }
@@ -72,15 +82,15 @@ void sendCloseToMainWindow() {
 }
 
 static void workerBody() {
-    isWorker = true;
+    ownControl = currentWorker.load();
     threadMain();
 }
 
 void startWorker() {
     closeAllowed = 1;
     if (!processEntry) return;
-    workerState = 0;
-    stopPending = 0;
+    // One small record per run, never freed: a parked worker may look at it for ever.
+    currentWorker = new WorkerControl();
     platform::startThread(workerBody);
 }
 
@@ -95,13 +105,14 @@ void threadMain() {
 }
 
 void stopProcess() {
-    if (!processEntry) return;
-    stopPending = 1;
+    WorkerControl* c = currentWorker.load();
+    if (!processEntry || !c) return;
+    c->stopPending = 1;
     // The worker reaches a wait point within a frame; once it is there it belongs to us.
     for (;;) {
-        int state = workerState.load();
+        int state = c->state.load();
         if (state == 2) break;
-        if (state == 1 && workerState.compare_exchange_strong(state, 2)) break;
+        if (state == 1 && c->state.compare_exchange_strong(state, 2)) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     closeAllowed = 1;

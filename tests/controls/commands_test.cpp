@@ -18,6 +18,7 @@
 #include "shell/messages.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"
+#include "support/headless_window.h"
 
 namespace headless = platform::headless;
 
@@ -31,10 +32,7 @@ void countRebuild(const PaletteRow&) { ++rebuilds; }
 class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
-        initialiseApplication(nullptr);
-        platform::WindowSpec spec{platform::WindowKind::FullScreen, L"t", 0, 0, 64, 48, 0, windowProcedure, 1};
-        ASSERT_NE(platform::createMainWindow(spec), 0u);
+        ASSERT_NE(testing_support::openHeadlessWindow(), 0u);
         resetInputState();
         setUpPolledKeys();
         resetSceneState();

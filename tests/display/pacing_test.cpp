@@ -8,6 +8,7 @@
 #include "shell/app.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"
+#include "support/headless_window.h"
 
 namespace headless = platform::headless;
 
@@ -19,10 +20,7 @@ void recordSwitch(int half) { switches.push_back(half); }
 class PacingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
-        initialiseApplication(nullptr);
-        platform::WindowSpec spec{platform::WindowKind::FullScreen, L"t", 0, 0, 64, 48, 0, windowProcedure, 1};
-        ASSERT_NE(platform::createMainWindow(spec), 0u);
+        ASSERT_NE(testing_support::openHeadlessWindow(), 0u);
         resetPacing();
         configurePacing(25, 15, 40, 5, 200, 25, recordSwitch);
         initFrameRateMeter(5);

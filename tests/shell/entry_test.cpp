@@ -30,7 +30,9 @@ TEST(RunModes, ChosenFromTheFirstArgument) {
     for (const auto& c : cases) {
         previewParent = 0;
         EXPECT_EQ(chooseRunMode(c.args), c.goesOn) << c.args.size();
-        if (c.goesOn) EXPECT_EQ(runMode, c.mode);
+        if (c.goesOn) {
+            EXPECT_EQ(runMode, c.mode);
+        }
         EXPECT_EQ(previewParent, c.parent);
     }
 }

@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/window.h"
 #include "shell/worker.h"
+#include "support/headless_window.h"
 
 namespace headless = platform::headless;
 
@@ -113,9 +114,7 @@ protected:
     void SetUp() override {
         RunTest::SetUp();
         destroyFrameBuffer();  // a run stopped from outside leaves its buffer behind
-        initialiseApplication(nullptr);
-        platform::WindowSpec spec{platform::WindowKind::FullScreen, L"t", 0, 0, 320, 200, 0, windowProcedure, 1};
-        ASSERT_NE(platform::createMainWindow(spec), 0u);
+        ASSERT_NE(testing_support::openHeadlessWindow(320, 200), 0u);
         setUpPolledKeys();
     }
     void move(int x, int y) {

@@ -6,6 +6,7 @@
 #include "shell/messages.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"
+#include "support/headless_window.h"
 
 namespace headless = platform::headless;
 
@@ -17,10 +18,7 @@ void countTick() { ++ticks; }
 class TimerSlotsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
-        initialiseApplication(nullptr);
-        platform::WindowSpec spec{platform::WindowKind::FullScreen, L"t", 0, 0, 64, 48, 0, windowProcedure, 1};
-        ASSERT_NE(platform::createMainWindow(spec), 0u);
+        ASSERT_NE(testing_support::openHeadlessWindow(), 0u);
         ticks = 0;
     }
 };
