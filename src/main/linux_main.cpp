@@ -90,6 +90,15 @@ int main(int argc, char** argv) {
 
     platform::selectLinuxBackend(platform::LinuxBackend::Desktop);
     platform::setWindowedMode(options.window);
+    std::vector<std::string> restart;
+    if (options.window) restart.push_back("--window");
+    if (!options.tuningFile.empty()) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(options.tuningFile, ec);
+        restart.push_back("--tuning");
+        restart.push_back(ec ? options.tuningFile : absolute.string());
+    }
+    platform::setRestartOptions(restart);
     initialiseApplication(processMain);
     std::vector<std::wstring> entryArgs{programPath};
     for (const auto& a : options.rest) entryArgs.push_back(widen(a));

@@ -16,6 +16,7 @@ std::atomic<LinuxBackend> selectedBackend{LinuxBackend::Desktop};
 void selectLinuxBackend(LinuxBackend backend) { selectedBackend = backend; }
 LinuxBackend selectedLinuxBackend() { return selectedBackend.load(); }
 void setWindowedMode(bool windowed) { sdl::setWindowedMode(windowed); }
+void setRestartOptions(const std::vector<std::string>& options) { sdl::setRestartOptions(options); }
 
 #define PLATFORM_FN(result, name, params, args)                              \
     result name params {                                                     \

@@ -2,6 +2,7 @@
 #include "shell/worker.h"
 
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "platform/platform.h"
@@ -22,6 +23,9 @@ struct WorkerControl {
     std::atomic<int> stopPending{0};
 };
 
+// One record per run, never destroyed: a parked worker, or one still returning from its
+// last send while the process exits, may look at its record at any time.
+std::deque<WorkerControl>& workerRecords = *new std::deque<WorkerControl>();
 std::atomic<WorkerControl*> currentWorker{nullptr};  // the worker of this run
 thread_local WorkerControl* ownControl = nullptr;    // set on a worker thread only
 
@@ -89,8 +93,7 @@ static void workerBody() {
 void startWorker() {
     closeAllowed = 1;
     if (!processEntry) return;
-    // One small record per run, never freed: a parked worker may look at it for ever.
-    currentWorker = new WorkerControl();
+    currentWorker = &workerRecords.emplace_back();
     platform::startThread(workerBody);
 }
 

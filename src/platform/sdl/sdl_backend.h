@@ -17,6 +17,7 @@ namespace platform::sdl {
 #undef PLATFORM_FN
 
 void setWindowedMode(bool windowed);   // the run window becomes a 1024 x 768 normal window
+void setRestartOptions(const std::vector<std::string>& options);  // passed on by restartProgram
 bool windowedMode();
 void resetDesktopBackend();            // start values of every record (no window may exist)
 

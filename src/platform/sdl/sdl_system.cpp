@@ -119,6 +119,7 @@ namespace {
 constexpr const char* handoverVariable = "GLIMMERSET_CLIPBOARD_HANDOVER";
 constexpr std::size_t handoverLimit = 96 * 1024;  // well below the size of one argument
 std::string lastWrittenClipboard;
+std::vector<std::string> restartOptions;
 
 bool takeHandover(std::string& out) {
     const char* handed = std::getenv(handoverVariable);
@@ -173,13 +174,16 @@ bool openWithDefaultProgram(const std::wstring& pathOrUrl) {
     return SDL_OpenURL(target.c_str()) == 0;
 }
 
+void setRestartOptions(const std::vector<std::string>& options) { restartOptions = options; }
+
 bool restartProgram(const std::wstring& programPath) {
     const std::string path = nativePath(programPath);
     if (path.empty()) return false;
-    // The program itself with no shell in between; a windowed run starts windowed again.
-    std::string windowFlag = "--window";
-    char* argv[3] = {const_cast<char*>(path.c_str()), nullptr, nullptr};
-    if (desktopLoop.windowed.load()) argv[1] = windowFlag.data();
+    // The program itself with no shell in between, with the options it was started with
+    // (the window kind, the tuning file); no text of a tuning ever becomes an argument.
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (std::string& option : restartOptions) argv.push_back(option.data());
+    argv.push_back(nullptr);
     std::vector<char*> environment;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e)
         if (std::strncmp(*e, handoverVariable, std::strlen(handoverVariable)) != 0) environment.push_back(*e);
@@ -192,8 +196,8 @@ bool restartProgram(const std::wstring& programPath) {
     environment.push_back(nullptr);
     pid_t child = 0;
     const bool bare = path.find('/') == std::string::npos;  // found on PATH, as the shell did
-    const int failed = bare ? posix_spawnp(&child, path.c_str(), nullptr, nullptr, argv, environment.data())
-                            : posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environment.data());
+    const int failed = bare ? posix_spawnp(&child, path.c_str(), nullptr, nullptr, argv.data(), environment.data())
+                            : posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environment.data());
     return failed == 0;
 }
 
