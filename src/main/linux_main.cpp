@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/control_pictures.h"
 #include "display/process_main.h"
 #include "input/tuning.h"
 #include "main/options.h"
@@ -15,6 +16,7 @@
 #include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
 #include "shell/app.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
     }
     platform::setRestartOptions(restart);
     initialiseApplication(processMain);
+    eventHooks.onCreate = setLogoTint;
     std::vector<std::wstring> entryArgs{programPath};
     for (const auto& a : options.rest) entryArgs.push_back(widen(a));
     const int code = runEntry(entryArgs, 1);

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "controls/control_pictures.h"
 #include "controls/tuning_control.h"
 #include "display/process_main.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
+#include "shell/window.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -49,6 +51,7 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     headless::setScreenSize(options.width, options.height);
     headless::setPrintMessageBoxes(true);
     initialiseApplication(processMain);
+    eventHooks.onCreate = setLogoTint;
     resetProcessState();
     frameStepLimit = options.frames;
     unattendedRun = 1;  // nobody is there to end a pause
