@@ -46,14 +46,15 @@ void frameRateLine() {
         boxPlate(cpu->bounds);
         cpu->draw();
     }
-    const char* chosen = renderSettings.switchPicture;
-    Picture* sw = !chosen ? nullptr : (chosen[7] == 'l' ? c.switchLow.get() : c.switchHi.get());
+    const SwitchPicture chosen = renderSettings.switchPicture;
+    Picture* sw = chosen == SwitchPicture::Low ? c.switchLow.get()
+                : chosen == SwitchPicture::High ? c.switchHi.get() : nullptr;
     if (sw) {
         sw->place(drawnBounds.right + 7, 12, 0x40 | blend::Add);
         marginPlate(sw->bounds, 2, 4, 4);
         sw->draw();
     }
-    if (!timerSlots.timerPhase[3]) renderSettings.switchPicture = nullptr;
+    if (!timerSlots.timerPhase[3]) renderSettings.switchPicture = SwitchPicture::None;
 }
 
 }  // namespace
@@ -98,23 +99,27 @@ void drawCentreMarker() {
     inner.draw();
 }
 
+void drawCloseButton() {
+    Picture* close = controls.close.get();
+    if (!cursorShown || !close) return;
+    const PlacementRect& b = close->bounds;
+    saveOverlayBackground(b.left, b.top, b.right, b.bottom);
+    close->draw();
+}
+
 void overlayPass() {
     ControlPictures& c = controls;
     if (overlays.hideMessageShown && c.hideNow) {
         topPlate(c.hideNow->bounds);
         c.hideNow->draw();
     }
-    if (cursorShown && c.close) {
-        const PlacementRect& b = c.close->bounds;
-        saveOverlayBackground(b.left, b.top, b.right, b.bottom);
-        c.close->draw();
-    }
+    drawCloseButton();
     resetDrawnBounds();
     panelStep();
     if (flash.informationMode || timerSlots.timerPhase[3])
         frameRateLine();
     else
-        renderSettings.switchPicture = nullptr;
+        renderSettings.switchPicture = SwitchPicture::None;
 }
 
 void drawStartHint() {

@@ -17,6 +17,7 @@ void resetOverlayState();
 void overlayPass();          // the post-draw hook of the frame render
 void drawStartHint();        // "start_f1", once before the first frame
 void drawCentreMarker();     // inside the panel step, when due
+void drawCloseButton();      // while the cursor shows (no plate)
 void boxPlate(const PlacementRect& r);
 void marginPlate(const PlacementRect& r, int l, int right, int t);
 void topPlate(const PlacementRect& r);

@@ -77,7 +77,7 @@ void switchResolution(int low) {
     if (r.qualityMode != 0) return;
     if (kaleidoscopeMode == 0) {
         if (low != r.lowResolutionChoice) {
-            r.switchPicture = low ? "switch_low" : "switch_hi";
+            r.switchPicture = low ? SwitchPicture::Low : SwitchPicture::High;
             armTimer(3, 5000, 1, nullptr);
         }
         halfResolution = low;

@@ -10,12 +10,15 @@
 
 constexpr unsigned launcherWParam = 347347347;
 
+// The message a resolution switch leaves for the frame-rate line: "switch_low" or "switch_hi".
+enum class SwitchPicture { None, Low, High };
+
 struct RenderSettings {
     int qualityMode = 0;           // -1 forced half, 0 automatic, 1 forced full
     int lowResolutionChoice = 0;   // the resolution last chosen by switchResolution
     int launcherTargetRate = 0;    // 0: no request
     int launcherTargetMode = 0;
-    const char* switchPicture = nullptr;  // "switch_low" or "switch_hi", shown with the rate
+    SwitchPicture switchPicture = SwitchPicture::None;  // shown beside the frame-rate line
 };
 
 extern RenderSettings renderSettings;

@@ -69,20 +69,21 @@ void notifyLauncher() {
     platform::sendToLauncher(msg::Copy, launcherWParam, launcherMessageLParam());
 }
 
+// Esc, or a click on the close box: tell the launcher and end the run.
+bool exitRequested() {
+    if (!released(vk::Escape) && !closeButtonClicked()) return false;
+    notifyLauncher();
+    keepRunning = 0;
+    return true;
+}
+
 int exitCheck() {
-    if (released(vk::Escape) || closeButtonClicked()) {
-        notifyLauncher();
-        keepRunning = 0;
-    }
+    exitRequested();
     return 0;
 }
 
 int frameChecks() {
-    if (released(vk::Escape) || closeButtonClicked()) {
-        notifyLauncher();
-        keepRunning = 0;
-        return 0;
-    }
+    if (exitRequested()) return 0;
     if (released(vk::F1)) {
         flash.highlighted = -1;
         if (timerSlots.timerPhase[0])
@@ -192,11 +193,7 @@ void waitTick() {
         c.hideWait->draw();
     }
     panelStep();
-    if (cursorShown && c.close) {
-        const PlacementRect& b = c.close->bounds;
-        saveOverlayBackground(b.left, b.top, b.right, b.bottom);
-        c.close->draw();
-    }
+    drawCloseButton();
     present();
     restoreOverlayBackgrounds(1);
     tuningControl.waitTicks = tuningControl.waitTicks + 1;

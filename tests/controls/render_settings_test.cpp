@@ -71,7 +71,7 @@ TEST_F(RenderSettingsTest, QualityKeysAndTheKaleidoscopeRememberTheChoice) {
     qualityCommand(L"c_r_quality");
     EXPECT_EQ(renderSettings.qualityMode, -1);
     EXPECT_EQ(halfResolution, 1);
-    EXPECT_STREQ(renderSettings.switchPicture, "switch_low");
+    EXPECT_EQ(renderSettings.switchPicture, SwitchPicture::Low);
     endFrame();
     release('5');
     qualityCommand(L"c_r_quality");

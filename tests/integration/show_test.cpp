@@ -97,34 +97,35 @@ TEST(Show, ControlWordsOfATuning) {
     EXPECT_EQ(paused.frames, 30);
 }
 
-TEST(Show, ViewersF1ShowsTheTuningPanelWhileATuningPlays) {
+// Bright grey pixels in the lower-left corner of a 400 × 300 picture, where the panels
+// stand: the label text (the particles are coloured).
+int panelTextPixels(const headless::WindowImage& img) {
+    int grey = 0;
+    for (int y = 150; y < 290; ++y)
+        for (int x = 20; x < 280; ++x) {
+            const std::uint32_t p = at(img, x, y);
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            grey += r > 100 && r == g && g == b;
+        }
+    return grey;
+}
+
+TEST(Show, ViewersF1ShowsTheTuningPanelButTheTuningsOwnF1DoesNot) {
+    const ShowResult plain = runShow("randomSEED 7 5000", 400, 300, 100);
     // While a tuning plays the viewer's keys are deferred and replayed at the end of a
     // frame, where the exit, help and information checks of the next frame see them.
-    const ShowResult plain = runShow("randomSEED 7 5000", 400, 300, 100);
     headless::reset();
     headless::setPresentHook([](int n) {
         if (n != 40) return;
         headless::postFromOutside(msg::KeyDown, vk::F1, 0);
         headless::postFromOutside(msg::KeyUp, vk::F1, 0);
     });
-    const ShowResult panel = runShow("randomSEED 7 5000", 400, 300, 100, -1, false);
-    EXPECT_NE(litPixels(panel.image, 20, 150, 280, 290), litPixels(plain.image, 20, 150, 280, 290));
-    int grey = 0;
-    for (int y = 150; y < 290; ++y)
-        for (int x = 20; x < 280; ++x) {
-            const std::uint32_t p = at(panel.image, x, y);
-            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            grey += r > 100 && r == g && g == b;
-        }
-    EXPECT_GT(grey, 200);  // label text
-}
-
-TEST(Show, KeysOfTheTuningItselfComeAfterTheHelpCheck) {
-    // The macro's own F1 is seen only by the commands after the macro step, so it does
-    // not open the help panel.
-    const ShowResult plain = runShow("randomSEED 7 5000", 400, 300, 100);
-    const ShowResult f1 = runShow("randomSEED 7 f1 F1 5000", 400, 300, 100);
-    EXPECT_EQ(litPixels(f1.image, 20, 150, 280, 290) > 0, litPixels(plain.image, 20, 150, 280, 290) > 0);
+    const ShowResult viewer = runShow("randomSEED 7 5000", 400, 300, 100, -1, false);
+    EXPECT_GT(panelTextPixels(viewer.image), panelTextPixels(plain.image) + 200);
+    // The tuning's own F1 is seen only by the commands after the macro step, so it
+    // opens nothing: the corner shows what it shows without it.
+    const ShowResult own = runShow("randomSEED 7 f1 F1 5000", 400, 300, 100);
+    EXPECT_EQ(panelTextPixels(own.image), panelTextPixels(plain.image));
 }
 
 }  // namespace

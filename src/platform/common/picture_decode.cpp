@@ -46,8 +46,6 @@ bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& 
     return true;
 }
 
-std::string narrowPath(const std::wstring& path) { return nativePath(path); }
-
 bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out) {
     std::error_code error;
     const std::string native = nativePath(path);

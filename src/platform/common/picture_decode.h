@@ -7,7 +7,6 @@
 namespace platform::common {
 bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out);
 bool decodePictureFile(const std::wstring& path, DecodedPicture& out);
-std::string narrowPath(const std::wstring& path);  // UTF-8
 bool fileExists(const std::wstring& path);
 bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name);
 bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out);
