@@ -26,8 +26,13 @@ constexpr int kNumpadPlus = 107, kPlus = 187, kNumpadMinus = 109, kMinus = 189;
 constexpr float kRotateStep = 0.03926991f;  // π / 80 radians per step at speed factor 1
 constexpr float kBoundY = 477.0f, kBoundZ = 350.0f;
 
-bool released(int key) { return input.released[key] != 0; }
-bool held(int key) { return input.down[key] != 0; }
+// While Alt, Shift or Ctrl is held the commands see no keys at all, but everything they
+// do per frame without a key goes on: the followers coast, the bounds pull back, the
+// rotation relaxes and multiscope keeps its trails. Set once per pass by runCommands.
+bool keysLive = true;
+
+bool released(int key) { return keysLive && input.released[key] != 0; }
+bool held(int key) { return keysLive && input.down[key] != 0; }
 
 void ghost(const wchar_t* name) {
     CommandState& c = commands;
@@ -367,12 +372,13 @@ void clearFollowers() {
 }
 
 void resetCommandState() {
+    keysLive = true;
     commands = CommandState{};
     clearFollowers();
 }
 
 void runCommands() {
-    if (modifierHeld()) return;
+    keysLive = !modifierHeld();
     // While multiscope owns the trail settings the ghost keys wait.
     if (!(kaleidoscopeMode != 0 && commands.multiscope)) ghost(L"c_ghost");
     colourPalette(L"c_color");

@@ -66,7 +66,7 @@ void resetTuningControl() {
 }
 
 void notifyLauncher() {
-    platform::sendToLauncher(msg::Copy, launcherWParam, launcherMessageLParam());
+    atWaitPoint([] { return platform::sendToLauncher(msg::Copy, launcherWParam, launcherMessageLParam()); });
 }
 
 // Esc, or a click on the close box: tell the launcher and end the run.
@@ -165,7 +165,7 @@ int repeatControl() {
     startWaitTimer();
     waitScreen(true);
     copyTuningToClipboard();
-    platform::restartProgram(programPath);
+    atWaitPoint([] { return platform::restartProgram(programPath); });
     sleepMs(100);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "input/tuning.h"
 #include "platform/platform.h"
 #include "shell/app.h"
+#include "shell/worker.h"
 
 DataFolders dataFolders;
 DataMarkers dataMarkers;
@@ -106,7 +107,8 @@ void launchMusic() {
         if (!platform::readSmallFile(file, musicPathFileLimit, content)) return;
         if (!widen(content.c_str(), strnlen(content.c_str(), content.size()), file) || file.empty()) return;
     }
-    if (platform::openWithDefaultProgram(file)) platform::sleepMilliseconds(musicStartWaitMs);
+    // The player gets a moment to start before the show takes the processor.
+    if (atWaitPoint([&file] { return platform::openWithDefaultProgram(file); })) sleepMs(musicStartWaitMs);
 }
 
 MarkerNumbers markerNumbersOf(const std::wstring& name) {

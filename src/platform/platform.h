@@ -46,6 +46,11 @@ struct WindowSpec {
     int showCommand;           // as received by the entry point
 };
 
+struct DecodedPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;               // 0xAARRGGBB, rows top to bottom
+};
+
 // --- window --------------------------------------------------------------------------
 int screenWidth();                                   // primary screen, pixels
 int screenHeight();
@@ -75,6 +80,11 @@ Surface createSurface(DeviceContext dc, int width, int height, std::uint32_t** p
 void destroySurface(Surface surface);
 // Copies the rectangle (x, y, width, height) in picture coordinates (row 0 at the top).
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height);
+
+// Draws a decoded picture unscaled with its top-left corner at (x, y) of a window's client
+// area through that window's device context (the preview and settings pictures), clipped
+// to the client area. The picture's alpha byte is ignored: the pixels are copied as they are.
+void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y);
 
 // --- timers (window timers of the main window; ticks are timer messages) --------------
 bool setTimer(WindowHandle window, unsigned id, unsigned periodMs);
@@ -106,10 +116,6 @@ bool openWithDefaultProgram(const std::wstring& pathOrUrl);  // never through a 
 bool restartProgram(const std::wstring& programPath);
 
 // --- resources and pictures ----------------------------------------------------------
-struct DecodedPicture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;               // 0xAARRGGBB, rows top to bottom
-};
 bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out);  // case-insensitive
 bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out);
 bool decodePictureFile(const std::wstring& path, DecodedPicture& out);

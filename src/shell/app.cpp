@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "display/frame_buffer.h"
+#include "shell/settings_windows.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"
 #include "shell/worker.h"
@@ -56,6 +57,10 @@ void initialiseApplication(void (*process)()) {
     resetTimerSlots();
     resetWindowState();
     resetWorkerState();
+    resetSettingsWindows();
+    app.settingsProcess = settingsWait;
+    app.previewPaint = paintPreview;
+    eventHooks.onSettingsPaint = paintSettings;
     claimTimerSlot();                 // 255: claimed, never armed
     pacingSlot = claimTimerSlot();    // 254
     cursorSlot = claimTimerSlot();    // 253

@@ -95,7 +95,10 @@ std::intptr_t windowProcedure(platform::WindowHandle window, unsigned message,
         }
         return 0;
     case msg::Close:
-        if (processEnded == 0) stopProcess();
+        if (processEnded == 0)
+            stopProcess();
+        else
+            dropWorkerBeforeStart();
         if (closeAllowed == 1) return platform::defaultWindowProcedure(window, message, w, l);
         return 1;
     case msg::GetMinMaxInfo:

@@ -21,6 +21,7 @@ struct WorkerControl {
     // over by stopProcess and must never run show code again.
     std::atomic<int> state{0};
     std::atomic<int> stopPending{0};
+    std::atomic<int> begun{0};  // the worker is past its first sleep and runs processEntry
 };
 
 // One record per run, never destroyed: a parked worker, or one still returning from its
@@ -99,6 +100,8 @@ void startWorker() {
 
 void threadMain() {
     sleepMs(10);
+    if (ownControl) ownControl->begun = 1;
+    workerCheckpoint();  // the window may have gone while we slept
     processEnded = 0;
     closeAllowed = 0;
     processEntry();
@@ -119,6 +122,11 @@ void stopProcess() {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     closeAllowed = 1;
+}
+
+void dropWorkerBeforeStart() {
+    WorkerControl* c = currentWorker.load();
+    if (c && !c->begun.load()) c->stopPending = 1;
 }
 
 void requestClose() {

@@ -22,6 +22,9 @@ void startWorker();       // closeAllowed = 1; starts threadMain unless processE
 void threadMain();        // sleep 10 ms, run processEntry, flags, send the close
 void stopProcess();       // user-interface thread: stop the worker at its next wait point
 void requestClose();      // worker: end the run now (failed processor check)
+// A close that comes before the worker has begun its process (in its first sleep): the
+// window goes at once, and the worker parks instead of starting a process without a window.
+void dropWorkerBeforeStart();
 
 bool onWorkerThread();
 bool workerStopped();     // a stop has been requested (tests and diagnostics)
@@ -32,3 +35,14 @@ void workerCheckpoint();  // a wait point of zero length: the frame boundary
 // The core's own forms of the blocking platform calls, each a wait point on the worker.
 void sleepMs(unsigned ms);
 void sendCloseToMainWindow();
+
+// Runs a blocking platform call (a message box, a shell open, the launcher send, the
+// restart) as a wait point: a close from outside does not wait for it to return, and a
+// worker that was stopped meanwhile never runs show code after it.
+template <class Call>
+auto atWaitPoint(Call&& call) {
+    workerWaitBegin();
+    auto result = call();
+    workerWaitEnd();
+    return result;
+}

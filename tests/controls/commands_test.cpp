@@ -101,6 +101,43 @@ TEST_F(CommandsTest, NothingActsWhileAModifierIsHeld) {
     }
 }
 
+// A held modifier mutes the keys, not the motion: a flight coasts on, the bounds still
+// pull back and a steered turn relaxes to its cruise rate.
+TEST_F(CommandsTest, AHeldModifierLetsTheMotionGoOn) {
+    hold('W');
+    for (int i = 0; i < 10; ++i) frame();
+    const float velocity = commands.flight.velocity;
+    ASSERT_LT(velocity, -2.0f);
+    hold(vk::Shift);  // W stays down: it must neither drive nor stop the flight
+    float before = flyOffset;
+    frame();
+    EXPECT_NEAR(commands.flight.velocity, velocity + 6.0f / 15.0f, 1e-5f);  // coasting
+    EXPECT_LT(flyOffset, before);
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(commands.flight.moving, 0);
+    letGo('W');
+
+    moveCentre.y = 600.0f;
+    commands.centre = Follower3D{};
+    commands.centre.planar = 1;
+    commands.centre.outside[0] = &moveCentre.x;
+    commands.centre.outside[1] = &moveCentre.y;
+    commands.centre.outside[2] = &flyOffset;
+    frame();
+    EXPECT_FLOAT_EQ(moveCentre.y, 593.85f);
+
+    letGo(vk::Shift);
+    hold('D');
+    for (int i = 0; i < 4; ++i) frame();
+    const float steered = currentCamera->orbitAngle;
+    ASSERT_GT(steered, kSceneTurn);
+    hold(vk::Control);  // D stays down but is muted: the turn relaxes to its cruise rate
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(currentCamera->orbitAngle, kSceneTurn);
+    letGo('D');
+    letGo(vk::Control);
+}
+
 TEST_F(CommandsTest, PaletteKeysWrapBothWays) {
     tap(222);  // quote from the first palette goes to the last
     EXPECT_EQ(paletteState.paletteIndex, 27);

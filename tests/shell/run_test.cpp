@@ -99,7 +99,7 @@ TEST_F(RunTest, PreviewWithoutAParentEndsAtOnce) {
 TEST_F(RunTest, SettingsWindowIsSmallCentredAndKeepsTheCursor) {
     initialiseApplication(framesProcess);
     headless::setPresentHook(nullptr);
-    // No settings process yet: the window opens without a worker; close it from outside.
+    // Closed from outside before the worker has begun: it never starts its wait.
     headless::postFromOutside(msg::Close, 0, 0);
     EXPECT_EQ(runEntry({L"glimmerset", L"/c:1234"}, 1), 0);
     EXPECT_EQ(runMode, RunMode::Settings);
@@ -107,6 +107,7 @@ TEST_F(RunTest, SettingsWindowIsSmallCentredAndKeepsTheCursor) {
     EXPECT_EQ(headless::windowImage().height, 242);
     EXPECT_EQ(headless::cursorDisplayCount(), 0);
     EXPECT_EQ(framesDrawn, 0);
+    EXPECT_TRUE(workerStopped());
 }
 
 class WindowEventsTest : public RunTest {

@@ -367,6 +367,20 @@ void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width
     if (hook) hook(number);
 }
 
+void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
+    std::lock_guard<std::mutex> g(state->lock);
+    if (dc == 0 || dc != state->window) return;
+    WindowImage& img = state->image;
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(x + picture.width, img.width), y1 = std::min(y + picture.height, img.height);
+    if (x1 <= x0 || picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) return;
+    for (int row = y0; row < y1; ++row) {
+        const std::uint32_t* src = picture.pixels.data() + static_cast<std::size_t>(row - y) * picture.width + (x0 - x);
+        std::memcpy(img.pixels.data() + static_cast<std::size_t>(row) * img.width + x0, src,
+                    static_cast<std::size_t>(x1 - x0) * 4);
+    }
+}
+
 // --- timers and time ----------------------------------------------------------------------
 bool setTimer(WindowHandle window, unsigned id, unsigned periodMs) {
     std::lock_guard<std::mutex> g(state->lock);

@@ -63,6 +63,26 @@ void copyToTexture(const FrameSurface& surface, int x, int y, int width, int hei
     SDL_UnlockTexture(desktopWindow.texture);
 }
 
+// Copies a top-down picture into the texture at (x, y), clipped to the texture.
+void pictureToTexture(const DecodedPicture& picture, int x, int y) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + picture.width, desktopWindow.textureWidth);
+    const int y1 = std::min(y + picture.height, desktopWindow.textureHeight);
+    if (x0 >= x1 || y0 >= y1 || picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height)
+        return;
+    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(desktopWindow.texture, &rect, &target, &pitch) != 0) return;
+    auto* out = static_cast<std::uint8_t*>(target);
+    for (int row = y0; row < y1; ++row) {
+        std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(row - y) * picture.width + (x0 - x),
+                    static_cast<std::size_t>(rect.w) * 4);
+        out += pitch;
+    }
+    SDL_UnlockTexture(desktopWindow.texture);
+}
+
 void presentRectangle(const FrameSurface* surface, int x, int y, int width, int height) {
     if (desktopWindow.texture == nullptr) return;
     copyToTexture(*surface, x, y, width, height);
@@ -232,6 +252,16 @@ void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int wi
     if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;
     runOnUiThread([frame, x, y, width, height] {
         presentRectangle(frame, x, y, width, height);
+        return std::intptr_t(0);
+    }, 0, true);
+}
+
+void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
+    if (!isOurWindow(dc)) return;
+    runOnUiThread([&picture, x, y] {
+        if (desktopWindow.texture == nullptr) return std::intptr_t(0);
+        pictureToTexture(picture, x, y);
+        presentTexture();
         return std::intptr_t(0);
     }, 0, true);
 }
