@@ -1,7 +1,14 @@
 // The whole show on the headless platform, as the renderer runs it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "controls/tuning_control.h"
 #include "display/process_main.h"
@@ -11,6 +18,7 @@
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
 #include "shell/messages.h"
+#include "shell/worker.h"
 
 namespace headless = platform::headless;
 
@@ -126,6 +134,67 @@ TEST(Show, ViewersF1ShowsTheTuningPanelButTheTuningsOwnF1DoesNot) {
     // opens nothing: the corner shows what it shows without it.
     const ShowResult own = runShow("randomSEED 7 f1 F1 5000", 400, 300, 100);
     EXPECT_EQ(panelTextPixels(own.image), panelTextPixels(plain.image));
+}
+
+// A close from outside while the worker waits on the system (the launcher's answer, the
+// shell starting the music, the restart) ends the run at once: the run is over while the
+// hung call still hangs, and the show never continues after it.
+TEST(Show, ACloseEndsTheRunWhileTheWorkerWaitsOnTheSystem) {
+    static std::atomic<int> entered{0}, released{0}, returned{0};
+    static auto hangUntilReleased = [] {
+        entered = 1;
+        headless::postFromOutside(msg::Close, 0, 0);
+        // Hung until the test lets go; ten seconds at most, so a failure cannot hang the suite.
+        for (int i = 0; i < 1000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        returned = 1;
+    };
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("glimmerset-wait-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "song.mp3") << "music";
+    enum class Blocks { Launcher, Shell };
+    struct Case {
+        const char* name;
+        std::string tuning;
+        Blocks blocks;
+    };
+    const Case cases[] = {
+        {"launcher on Esc", "", Blocks::Launcher},
+        {"music start", "musicIS song.mp3 randomSEED 7 50", Blocks::Shell},
+        {"restart", "randomSEED 7 5 REPEAT", Blocks::Shell},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entered = released = returned = 0;
+        headless::reset();
+        headless::setScreenSize(160, 120);
+        if (c.blocks == Blocks::Launcher) {
+            headless::setLauncherReceiver([](unsigned, platform::WParam, platform::LParam) { hangUntilReleased(); });
+            headless::setPresentHook([](int n) {
+                if (n != 5) return;
+                headless::postFromOutside(msg::KeyDown, vk::Escape, 0);
+                headless::postFromOutside(msg::KeyUp, vk::Escape, 0);
+            });
+        } else {
+            headless::setShellHook([] { hangUntilReleased(); });
+        }
+        initialiseApplication(processMain);
+        resetShowState();
+        frameStepLimit = 400;
+        unattendedRun = 1;
+        if (!c.tuning.empty()) setTuningText(c.tuning);
+        EXPECT_EQ(runEntry({(folder / "glimmerset").wstring()}, 1), 0);
+        EXPECT_EQ(entered, 1);
+        EXPECT_EQ(returned, 0) << "the run waited for the hung call";
+        EXPECT_TRUE(workerStopped());
+        EXPECT_FALSE(headless::windowExists());
+        const int frames = framesStepped;
+        released = 1;
+        for (int i = 0; i < 1000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(framesStepped, frames);  // the stopped worker never steps again
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ struct State {
     bool openResult = false;
     std::function<void(unsigned, WParam, LParam)> launcher;
     std::function<void(int)> presentHook;
+    std::function<void()> shellHook;
 };
 
 State* state = new State();  // never destroyed: a parked worker may still look at it
@@ -169,6 +170,7 @@ void reset() {
     state->openResult = false;
     state->launcher = nullptr;
     state->presentHook = nullptr;
+    state->shellHook = nullptr;
 }
 
 void setScreenSize(int width, int height) { state->screenW = width; state->screenH = height; }
@@ -187,6 +189,7 @@ void setLauncherReceiver(std::function<void(unsigned, WParam, LParam)> receiver)
     state->launcher = std::move(receiver);
 }
 void setPresentHook(std::function<void(int)> hook) { state->presentHook = std::move(hook); }
+void setShellHook(std::function<void()> hook) { state->shellHook = std::move(hook); }
 
 void postFromOutside(unsigned message, WParam w, LParam l) {
     auto* r = new Request{Request::Post};  // owned by the loop, which deletes posts
@@ -434,12 +437,14 @@ bool writeClipboardText(const std::string& text) {
 }
 
 bool openWithDefaultProgram(const std::wstring& pathOrUrl) {
+    if (state->shellHook) state->shellHook();
     std::lock_guard<std::mutex> g(state->lock);
     state->opened.push_back(pathOrUrl);
     return state->openResult;
 }
 
 bool restartProgram(const std::wstring& programPath) {
+    if (state->shellHook) state->shellHook();
     std::lock_guard<std::mutex> g(state->lock);
     state->restarts.push_back(programPath);
     return state->openResult;

@@ -40,6 +40,8 @@ void setKeyState(int virtualKey, bool down);
 void addForeignWindow(WindowHandle handle, int width, int height);  // a preview parent
 void setOpenResult(bool launched);
 void setLauncherReceiver(std::function<void(unsigned, WParam, LParam)> receiver);
+// Runs inside every shell open and restart, on the calling thread: a slow or hung shell.
+void setShellHook(std::function<void()> hook);
 
 // Posts a message to the main window from outside (a system close, a key...).
 void postFromOutside(unsigned message, WParam w, LParam l);
