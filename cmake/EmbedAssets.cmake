@@ -19,11 +19,24 @@ add_custom_command(
 add_library(glimmerset_assets STATIC ${GLIMMERSET_PICTURE_TABLE})
 target_include_directories(glimmerset_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
-# The picture generator: a host tool, built only on request.
+# The picture and icon generators: host tools, built only on request (and not by a cross
+# build, whose programs cannot run here).
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 add_executable(glimmerset_picture_generator EXCLUDE_FROM_ALL
   ${CMAKE_SOURCE_DIR}/assets/generator/generate_pictures.cpp
   ${CMAKE_SOURCE_DIR}/assets/generator/canvas.cpp)
 add_custom_target(regenerate_pictures
   COMMAND glimmerset_picture_generator ${CMAKE_SOURCE_DIR}/assets/pictures
   COMMENT "Drawing the label pictures into assets/pictures"
+  VERBATIM)
+
+add_executable(glimmerset_icon_generator EXCLUDE_FROM_ALL
+  ${CMAKE_SOURCE_DIR}/assets/generator/generate_icon.cpp
+  ${CMAKE_SOURCE_DIR}/assets/generator/icon.cpp)
+target_include_directories(glimmerset_icon_generator SYSTEM PRIVATE /usr/include/stb)
+add_custom_target(regenerate_icon
+  COMMAND glimmerset_icon_generator ${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.ico
+  COMMENT "Drawing the program's icon into assets/windows/glimmerset.ico"
   VERBATIM)

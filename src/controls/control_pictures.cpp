@@ -5,6 +5,7 @@
 #include "controls/flash.h"
 #include "controls/overlays.h"
 #include "controls/render_settings.h"
+#include "controls/start_settings.h"
 #include "display/pacing.h"
 #include "input/macro_player.h"
 #include "raster/blend_modes.h"
@@ -73,7 +74,7 @@ bool createControls() {
     t.backdrop = panelPlate;
 
     c.close = picture(L"c_close", L"c_close_mask");
-    configurePacing(25, 15, 40, 5, 200, 25, switchResolution);
+    configurePacing(startSettings.targetFps, 15, 40, 5, 200, 25, switchResolution);
     initFrameRateMeter(5);
     c.mainPanel = std::make_unique<ButtonPanel>(L"c_panel", -1);
     ButtonPanel& m = *c.mainPanel;

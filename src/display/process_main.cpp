@@ -5,8 +5,10 @@
 #include "controls/control_pictures.h"
 #include "controls/overlays.h"
 #include "controls/render_settings.h"
+#include "controls/start_settings.h"
 #include "controls/tuning_control.h"
 #include "display/frame_buffer.h"
+#include "display/frame_resize.h"
 #include "display/half_resolution.h"
 #include "display/overlay_store.h"
 #include "display/pacing.h"
@@ -75,6 +77,7 @@ bool processSetUp() {
     if (startSeed >= 0) seedRandom(static_cast<unsigned>(startSeed));
     applyMarkers();
     if (!createControls()) return false;
+    applyStartSettings();
     placeControls();
     onViewChanged = placeControls;
     platform::bringToFront(mainWindow);
@@ -106,6 +109,7 @@ void renderFrame() {
 
 int frameStep() {
     workerCheckpoint();  // a close from outside takes the worker over here
+    applyFrameResize();  // a window that changed size: the buffer follows it here
     pacingFrameStart();
     if (simulationDue()) {
         reseedHomes(100);

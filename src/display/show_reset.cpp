@@ -5,7 +5,9 @@
 #include "controls/flash.h"
 #include "controls/overlays.h"
 #include "controls/render_settings.h"
+#include "controls/start_settings.h"
 #include "controls/tuning_control.h"
+#include "display/frame_resize.h"
 #include "display/half_resolution.h"
 #include "display/overlay_store.h"
 #include "display/pacing.h"
@@ -44,5 +46,7 @@ void resetShowState() {
     resetFlashState();
     resetOverlayState();
     resetRenderSettings();
+    resetStartSettings();
+    resetFrameResize();
     resetTuningControl();
 }

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "scene/random.h"
 #include "shell/app.h"
+#include "shell/worker.h"
 
 const char shippedTuning[] = "randomSEED 34664 Qo Qo Qo Qo";
 char embeddedTuning[embeddedTuningSize] = "randomSEED 34664 Qo Qo Qo Qo";
@@ -51,7 +52,9 @@ void playClipboard() {
     hiddenPlayback = 0;
     macro.readPos = 0;
     std::string text;
-    if (!platform::readClipboardText(text)) return;
+    // The clipboard's owner may be slow to answer: a wait point, like every system call
+    // that can block the worker.
+    if (!atWaitPoint([&text] { return platform::readClipboardText(text); })) return;
     tuning.playedText = std::move(text);
     startPlaying(tuning.playedText.c_str(), tuning.playedText.size());
     const std::size_t nameLength = strnlen(moduleNameNarrow, sizeof moduleNameNarrow);
@@ -140,6 +143,6 @@ void loadPreset() {
 int copyTuningToClipboard() {
     if (!macro.macroText) return 0;
     const std::string text(macro.macroText, macro.macroLength);
-    const bool written = platform::writeClipboardText(text);
+    const bool written = atWaitPoint([&text] { return platform::writeClipboardText(text); });
     return written && !text.empty() ? 1 : 0;
 }

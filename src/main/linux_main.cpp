@@ -1,7 +1,9 @@
-// linux_main.cpp — the Linux program: the SDL2 window run, or the headless renderer.
+// linux_main.cpp — the Linux program: the SDL2 window run, the headless renderer, or the
+// XScreenSaver hack.
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "input/tuning.h"
 #include "main/options.h"
 #include "main/render.h"
+#include "main/tuning_file.h"
 #include "particles/scene.h"
 #include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
@@ -31,29 +34,26 @@ std::wstring realProgramPath(const char* argv0) {
     return widen(ec ? std::string(argv0 ? argv0 : "glimmerset") : exe.string());
 }
 
-// A tuning is a small text; anything larger than this is not one.
-constexpr std::size_t maxTuningBytes = 1 << 20;
-
-bool readTuningFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read tuning file '" + path + "'";
-        return false;
+// The hack: the show in a window the program is given (the daemon's, a preview, the root).
+[[noreturn]] void runHack(const HackWindow& target, const LinuxOptions& options, const std::wstring& programPath,
+                          char** argv) {
+    platform::selectLinuxBackend(platform::LinuxBackend::Hack);
+    std::string error;
+    if (!platform::openHackWindow(target.root, target.id, error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+        std::fflush(nullptr);
+        _exit(2);
     }
-    text.assign(maxTuningBytes + 1, '\0');
-    const std::size_t n = std::fread(text.data(), 1, text.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read tuning file '" + path + "'";
-        return false;
-    }
-    if (n > maxTuningBytes) {
-        error = "tuning file '" + path + "' is larger than 1 MiB";
-        return false;
-    }
-    text.resize(n);
-    return true;
+    initialiseApplication(processMain);
+    eventHooks.onCreate = setLogoTint;
+    applyStartOptions(options);
+    const int code = runEntry({programPath}, 1);
+    std::fflush(nullptr);
+    // A tuning's REPEAT: the same program again in this process, which the daemon knows
+    // and will end; the options and XSCREENSAVER_WINDOW carry over.
+    if (platform::hackRestartRequested()) execv("/proc/self/exe", argv);
+    // As in the window run: the parked worker must not see static destructors.
+    _exit(code);
 }
 
 }  // namespace
@@ -75,17 +75,24 @@ int main(int argc, char** argv) {
         std::printf("glimmerset %s\n", GLIMMERSET_VERSION);
         return 0;
     }
+    HackWindow hack;
+    if (!chooseHackWindow(options, std::getenv("XSCREENSAVER_WINDOW"), hack, error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+        return 2;
+    }
+    if (hack.active) platform::installHackEndSignals();  // the daemon may end us at any moment
     const std::wstring programPath = realProgramPath(argc > 0 ? argv[0] : nullptr);
     createObjectPools();  // the pools live as long as the program
     if (!options.tuningFile.empty()) {
         std::string text;
-        if (!readTuningFile(options.tuningFile, text, error)) {
+        if (!readTuningFile(std::fopen(options.tuningFile.c_str(), "rb"), options.tuningFile, text, error)) {
             std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
             return 2;
         }
         setTuningText(text);
     }
-    if (options.render) {
+    if (hack.active) runHack(hack, options, programPath, argv);
+    if (options.headless()) {
         platform::selectLinuxBackend(platform::LinuxBackend::Headless);
         return renderToPng(options, programPath);
     }
@@ -100,9 +107,11 @@ int main(int argc, char** argv) {
         restart.push_back("--tuning");
         restart.push_back(ec ? options.tuningFile : absolute.string());
     }
+    for (const auto& a : startOptionArguments(options)) restart.push_back(a);
     platform::setRestartOptions(restart);
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
+    applyStartOptions(options);
     std::vector<std::wstring> entryArgs{programPath};
     for (const auto& a : options.rest) entryArgs.push_back(widen(a));
     const int code = runEntry(entryArgs, 1);

@@ -4,10 +4,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "controls/start_settings.h"
+#include "display/process_main.h"
+#include "particles/palettes.h"
+
 namespace {
 
 constexpr int maxSide = 16384;
 constexpr int maxFrames = 10000000;
+constexpr int minFpsTarget = 15, maxFpsTarget = 40;  // the pacing's own limits
 
 bool parseInt(const std::string& text, long long low, long long high, long long& value) {
     if (text.empty() || text.size() > 12) return false;
@@ -27,21 +32,56 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
+// The single-dash spellings older XScreenSaver configurations use.
+std::string canonicalName(const std::string& a) {
+    if (a == "-root") return "--root";
+    if (a == "-window-id") return "--window-id";
+    return a;
+}
+
 }  // namespace
 
 const char* usageText() {
-    return "usage: glimmerset [--window] [--tuning FILE] [/s | /p HANDLE | /c]\n"
-           "       glimmerset --render OUT.png --size WxH --frames N [--seed S] [--tuning FILE]\n"
+    return "usage: glimmerset [--window] [SETTINGS] [/s | /p HANDLE | /c]\n"
+           "       glimmerset --root | --window-id ID [SETTINGS]     (XScreenSaver hack)\n"
+           "       glimmerset --render OUT.png [--record OUT.y4m] --size WxH --frames N [SETTINGS]\n"
+           "       glimmerset --record OUT.y4m --size WxH --frames N [SETTINGS]\n"
            "       glimmerset --help | --version\n"
            "\n"
            "  --window          show the saver in a 1024x768 window instead of full screen\n"
+           "  --root            draw into the root window (XScreenSaver hack)\n"
+           "  --window-id ID    draw into the X window ID, decimal or 0x hex (XScreenSaver hack);\n"
+           "                    XSCREENSAVER_WINDOW in the environment wins over both\n"
            "  --render OUT.png  render without a window and write the last frame as PNG\n"
-           "  --size WxH        picture size for --render (16..16384 each way)\n"
-           "  --frames N        frame steps to run for --render (1..10000000)\n"
-           "  --seed S          seed of the random generator (0..4294967295)\n"
+           "  --record OUT.y4m  render without a window and write every frame as YUV4MPEG2\n"
+           "                    (4:2:0, BT.601 limited range; '-' is standard output)\n"
+           "  --size WxH        picture size for --render and --record (16..16384 each way)\n"
+           "  --frames N        frame steps to run for --render and --record (1..10000000)\n"
+           "SETTINGS:\n"
            "  --tuning FILE     play this tuning (seed and key macro) instead of the built-in one\n"
+           "  --seed S          seed of the random generator (0..4294967295), wins over the tuning's\n"
+           "  --fps-target N    frame rate the pacing aims at, 15..40 (default 25)\n"
+           "  --quality Q       render quality: low (half resolution), auto (default) or high\n"
+           "  --palette N       palette to start with, 1..28 (default 1)\n"
+           "\n"
            "  --help            this text\n"
            "  --version         the program's version\n";
+}
+
+bool parseWindowId(const std::string& text, unsigned long& id) {
+    if (text.empty() || text.size() > 12) return false;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    for (char c : digits) {
+        const bool decimal = c >= '0' && c <= '9';
+        const bool hexDigit = decimal || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!(hex ? hexDigit : decimal)) return false;
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (errno != 0 || value == 0 || value > 0xFFFFFFFFull) return false;  // X ids are 32-bit words
+    id = static_cast<unsigned long>(value);
+    return true;
 }
 
 bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, std::string& error) {
@@ -56,7 +96,7 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         return true;
     };
     for (; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        const std::string a = canonicalName(args[i]);
         if (a.rfind("--", 0) != 0) break;  // the Windows-style arguments follow
         std::string v;
         if (a == "--window") {
@@ -65,14 +105,27 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             out.help = true;
         } else if (a == "--version") {
             out.version = true;
-        } else if (a == "--render") {
+        } else if (a == "--root") {
+            out.root = true;
+        } else if (a == "--window-id") {
             if (!value(a, v)) return false;
-            if (v.empty()) {
-                error = "--render needs a file name";
+            if (!parseWindowId(v, out.windowId)) {
+                error = "--window-id wants an X window id (decimal or 0x hex), not '" + v + "'";
                 return false;
             }
-            out.render = true;
-            out.renderOut = v;
+            out.haveWindowId = true;
+        } else if (a == "--render" || a == "--record") {
+            if (!value(a, v)) return false;
+            if (v.empty()) {
+                error = a + " needs a file name";
+                return false;
+            }
+            if (a == "--render") {
+                out.render = true;
+                out.renderOut = v;
+            } else {
+                out.recordOut = v;
+            }
         } else if (a == "--size") {
             if (!value(a, v)) return false;
             if (!parseSize(v, out.width, out.height)) {
@@ -105,23 +158,101 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
             out.seed = static_cast<unsigned>(n);
             out.haveSeed = true;
+        } else if (a == "--fps-target") {
+            if (!value(a, v)) return false;
+            long long n = 0;
+            if (!parseInt(v, minFpsTarget, maxFpsTarget, n)) {
+                error = "--fps-target wants a number from 15 to 40, not '" + v + "'";
+                return false;
+            }
+            out.fpsTarget = static_cast<int>(n);
+        } else if (a == "--quality") {
+            if (!value(a, v)) return false;
+            if (v == "low") out.quality = -1;
+            else if (v == "auto") out.quality = 0;
+            else if (v == "high") out.quality = 1;
+            else {
+                error = "--quality wants low, auto or high, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--palette") {
+            if (!value(a, v)) return false;
+            long long n = 0;
+            if (!parseInt(v, 1, kPaletteCount, n)) {
+                error = "--palette wants a number from 1 to " + std::to_string(kPaletteCount) + ", not '" + v + "'";
+                return false;
+            }
+            out.palette = static_cast<int>(n);
         } else {
-            error = "unknown option '" + a + "' (try --help)";
+            error = "unknown option '" + args[i] + "' (try --help)";
             return false;
         }
     }
     out.rest.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-    if (out.render && (!sizeGiven || !framesGiven)) {
-        error = "--render needs --size WxH and --frames N";
+    const bool hack = out.root || out.haveWindowId;
+    if (out.headless() && (!sizeGiven || !framesGiven)) {
+        error = std::string(out.render ? "--render" : "--record") + " needs --size WxH and --frames N";
         return false;
     }
-    if (!out.render && (sizeGiven || framesGiven || out.haveSeed)) {
-        error = "--size, --frames and --seed only go with --render";
+    if (!out.headless() && (sizeGiven || framesGiven)) {
+        error = "--size and --frames only go with --render or --record";
         return false;
     }
-    if (out.render && out.window) {
+    if (out.headless() && out.window) {
         error = "--window and --render do not go together";
         return false;
     }
+    if (out.root && out.haveWindowId) {
+        error = "--root and --window-id do not go together";
+        return false;
+    }
+    if (hack && (out.window || out.headless())) {
+        error = std::string(out.root ? "--root" : "--window-id") + " does not go with " +
+                (out.window ? "--window" : out.render ? "--render" : "--record");
+        return false;
+    }
+    if (hack && !out.rest.empty()) {
+        error = "unexpected argument '" + out.rest.front() + "' after the hack's options";
+        return false;
+    }
     return true;
+}
+
+bool chooseHackWindow(const LinuxOptions& options, const char* envWindow, HackWindow& out, std::string& error) {
+    out = HackWindow{};
+    if (options.headless()) return true;
+    if (envWindow != nullptr && *envWindow != '\0') {
+        // Set by the XScreenSaver daemon for the hacks it starts; it names the window to use.
+        if (!parseWindowId(envWindow, out.id)) {
+            error = std::string("XSCREENSAVER_WINDOW is not a window id: '") + envWindow + "'";
+            return false;
+        }
+        out.active = true;
+        return true;
+    }
+    if (options.root) {
+        out.active = true;
+        out.root = true;
+    } else if (options.haveWindowId) {
+        out.active = true;
+        out.id = options.windowId;
+    }
+    return true;
+}
+
+void applyStartOptions(const LinuxOptions& options) {
+    startSettings = StartSettings{};
+    if (options.fpsTarget > 0) startSettings.targetFps = options.fpsTarget;
+    startSettings.qualityMode = options.quality;
+    if (options.palette > 0) startSettings.paletteIndex = options.palette - 1;
+    startSeed = options.haveSeed ? static_cast<long long>(options.seed) : -1;
+}
+
+std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
+    std::vector<std::string> out;
+    if (options.haveSeed) out.insert(out.end(), {"--seed", std::to_string(options.seed)});
+    if (options.fpsTarget > 0) out.insert(out.end(), {"--fps-target", std::to_string(options.fpsTarget)});
+    if (options.quality != 0) out.insert(out.end(), {"--quality", options.quality < 0 ? "low" : "high"});
+    if (options.palette > 0) out.insert(out.end(), {"--palette", std::to_string(options.palette)});
+    return out;
 }

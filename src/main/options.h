@@ -8,16 +8,45 @@ struct LinuxOptions {
     bool window = false;     // a 1024 × 768 window instead of full screen
     bool help = false;
     bool version = false;
-    bool render = false;     // headless: render frames into a PNG file
+    bool render = false;     // headless: render frames and write the last one as a PNG
     std::string renderOut;
+    std::string recordOut;   // headless: every presented frame as YUV4MPEG2 ("-": standard output)
     int width = 0, height = 0;
     int frames = 0;
     bool haveSeed = false;
     unsigned seed = 0;
     std::string tuningFile;  // a tuning text to play instead of the built-in one
+    // The start values of the render settings (0 / -1: the show's own).
+    int fpsTarget = 0;       // 15..40
+    int quality = 0;         // -1 low (half resolution), 0 automatic, 1 high (full)
+    int palette = 0;         // 1..kPaletteCount
+    // The XScreenSaver hack: draw into the root window or into a window given by id.
+    bool root = false;
+    bool haveWindowId = false;
+    unsigned long windowId = 0;
     std::vector<std::string> rest;  // the Windows-style arguments: /s, /p HANDLE, /c ...
+
+    bool headless() const { return render || !recordOut.empty(); }
 };
 
 // Returns false with a one-line `error` for bad arguments.
 bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, std::string& error);
 const char* usageText();
+
+// The start values of the render settings (start_settings.h) and the seed, from the
+// options; the same for the window run, the hack and the renderer.
+void applyStartOptions(const LinuxOptions& options);
+// The options that carry the same settings into a restarted program (a tuning's REPEAT).
+std::vector<std::string> startOptionArguments(const LinuxOptions& options);
+
+// An X window id as XScreenSaver and xwininfo write it: decimal or 0x hexadecimal, not 0.
+bool parseWindowId(const std::string& text, unsigned long& id);
+
+// Where the hack draws. The daemon's XSCREENSAVER_WINDOW (envWindow, null when unset)
+// wins over --root and --window-id; the headless renderer never draws into a window.
+struct HackWindow {
+    bool active = false;      // run as the hack at all
+    bool root = false;        // the root window of the default screen
+    unsigned long id = 0;     // otherwise this window
+};
+bool chooseHackWindow(const LinuxOptions& options, const char* envWindow, HackWindow& out, std::string& error);

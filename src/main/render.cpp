@@ -1,17 +1,26 @@
-// render.cpp — the show on the headless platform, written out as a PNG.
+// render.cpp — the show on the headless platform, written out as a PNG and/or recorded as
+// a YUV4MPEG2 video.
 #include "main/render.h"
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include "controls/control_pictures.h"
+#include "controls/start_settings.h"
 #include "controls/tuning_control.h"
 #include "display/process_main.h"
+#include "main/y4m.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
 #include "shell/window.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -33,39 +42,100 @@ void drawProgress(int steps) {
     if (steps == progressTotal) std::fputc('\n', stderr);
 }
 
+// Find out now, not after a long render, whether the picture can be written.
+bool pictureWritable(const std::string& path) {
+    const bool existed = access(path.c_str(), F_OK) == 0;
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (!probe) return false;
+    std::fclose(probe);
+    if (!existed) std::remove(path.c_str());
+    return true;
+}
+
+// The recording: opened (and its header written) before the run, one frame per present.
+struct Recording {
+    std::FILE* file = nullptr;
+    bool toStdout = false;
+    bool failed = false;
+    std::vector<std::uint8_t> frame;
+};
+Recording recording;
+
+bool openRecording(const std::string& path, int width, int height, int framesPerSecond) {
+    if (path == "-") {
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        recording.file = stdout;
+        recording.toStdout = true;
+    } else {
+        recording.file = std::fopen(path.c_str(), "wb");
+        if (!recording.file) return false;
+    }
+#ifdef SIGPIPE
+    // A reader that stops early (ffmpeg with -t, head) is a write error, not a killed process.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    const std::string header = y4mHeader(width, height, framesPerSecond);
+    return std::fwrite(header.data(), 1, header.size(), recording.file) == header.size();
+}
+
+// Present hook, on the presenting thread: the window's picture after this present.
+void recordFrame(int) {
+    if (recording.failed || !recording.file) return;
+    const headless::WindowImage image = headless::windowImage();
+    y4mFrame(image.pixels.data(), image.width, image.height, recording.frame);
+    if (std::fwrite(recording.frame.data(), 1, recording.frame.size(), recording.file) != recording.frame.size()) {
+        recording.failed = true;
+        keepRunning = 0;  // nothing more can be recorded: end the run at this frame
+    }
+}
+
+bool closeRecording() {
+    if (!recording.file) return true;
+    const bool flushed = std::fflush(recording.file) == 0;
+    const bool closed = recording.toStdout || std::fclose(recording.file) == 0;
+    recording.file = nullptr;
+    return flushed && closed && !recording.failed;
+}
+
 }  // namespace
 
 int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
-    // Find out now, not after a long render, whether the picture can be written.
-    {
-        const bool existed = access(options.renderOut.c_str(), F_OK) == 0;
-        std::FILE* probe = std::fopen(options.renderOut.c_str(), "ab");
-        if (!probe) {
-            std::fprintf(stderr, "glimmerset: cannot write '%s'\n", options.renderOut.c_str());
-            return 2;
-        }
-        std::fclose(probe);
-        if (!existed) std::remove(options.renderOut.c_str());
+    if (options.render && !pictureWritable(options.renderOut)) {
+        std::fprintf(stderr, "glimmerset: cannot write '%s'\n", options.renderOut.c_str());
+        return 2;
+    }
+    applyStartOptions(options);  // target rate, quality, palette and seed
+    if (!options.recordOut.empty() &&
+        !openRecording(options.recordOut, options.width, options.height, startSettings.targetFps)) {
+        std::fprintf(stderr, "glimmerset: cannot write the recording '%s'\n", options.recordOut.c_str());
+        return 2;
     }
     headless::reset();
     headless::setScreenSize(options.width, options.height);
     headless::setPrintMessageBoxes(true);
+    if (recording.file) headless::setPresentHook(recordFrame);
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     resetProcessState();
     frameStepLimit = options.frames;
     unattendedRun = 1;  // nobody is there to end a pause
-    startSeed = options.haveSeed ? static_cast<long long>(options.seed) : -1;
     progressTotal = options.frames;
     onFrameStepped = (options.frames >= 200 && isatty(STDERR_FILENO)) ? drawProgress : nullptr;
 
     runEntry({programPath}, 1);
 
+    if (!closeRecording()) {
+        std::fprintf(stderr, "glimmerset: cannot write the recording '%s'\n", options.recordOut.c_str());
+        return 1;
+    }
     if (!headless::messageBoxes().empty()) return 1;  // already printed on stderr
     if (headless::presentCount() == 0) {
         std::fprintf(stderr, "glimmerset: no frame was drawn\n");
         return 1;
     }
+    if (!options.render) return 0;
     const headless::WindowImage image = headless::windowImage();
     std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {

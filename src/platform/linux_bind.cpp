@@ -5,6 +5,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/xhack/xhack_backend.h"
 
 namespace platform {
 
@@ -17,12 +18,17 @@ void selectLinuxBackend(LinuxBackend backend) { selectedBackend = backend; }
 LinuxBackend selectedLinuxBackend() { return selectedBackend.load(); }
 void setWindowedMode(bool windowed) { sdl::setWindowedMode(windowed); }
 void setRestartOptions(const std::vector<std::string>& options) { sdl::setRestartOptions(options); }
+void installHackEndSignals() { xhack::installEndSignals(); }
+bool openHackWindow(bool root, unsigned long id, std::string& error) { return xhack::openTarget(root, id, error); }
+bool hackRestartRequested() { return xhack::restartRequested(); }
 
 #define PLATFORM_FN(result, name, params, args)                              \
     result name params {                                                     \
-        if (selectedBackend.load(std::memory_order_relaxed) == LinuxBackend::Desktop) \
-            return sdl::name args;                                           \
-        return headless::name args;                                          \
+        switch (selectedBackend.load(std::memory_order_relaxed)) {           \
+        case LinuxBackend::Desktop: return sdl::name args;                   \
+        case LinuxBackend::Hack: return xhack::name args;                    \
+        default: return headless::name args;                                 \
+        }                                                                    \
     }
 #include "platform/platform_functions.inc"
 #undef PLATFORM_FN

@@ -1,6 +1,7 @@
-// linux_bind.h — the Linux program carries two backends: the SDL window (the show) and the
-// headless renderer (--render). The entry point picks one before any other platform call;
-// every platform:: function then answers through that one.
+// linux_bind.h — the Linux program carries three backends: the SDL window (the show), the
+// headless renderer (--render, --record) and the XScreenSaver hack (Xlib, a window the
+// program is given). The entry point picks one before any other platform call; every
+// platform:: function then answers through that one.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace platform {
 
-enum class LinuxBackend { Desktop, Headless };
+enum class LinuxBackend { Desktop, Headless, Hack };
 
 void selectLinuxBackend(LinuxBackend backend);  // before the first platform call
 LinuxBackend selectedLinuxBackend();
@@ -16,5 +17,11 @@ void setWindowedMode(bool windowed);            // desktop: the run window is 10
 // Desktop: the options a restart of the program (a tuning's REPEAT) passes on, so that
 // the new process plays the same tuning file in the same kind of window.
 void setRestartOptions(const std::vector<std::string>& options);
+
+// Hack: end signals first, then the target (root window, or the window `id`); false with a
+// one-line reason. After the loop, whether a tuning's REPEAT asked to run again.
+void installHackEndSignals();
+bool openHackWindow(bool root, unsigned long id, std::string& error);
+bool hackRestartRequested();
 
 }  // namespace platform

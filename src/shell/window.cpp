@@ -2,6 +2,7 @@
 #include "shell/window.h"
 
 #include "display/frame_buffer.h"
+#include "display/frame_resize.h"
 #include "input/input_state.h"
 #include "shell/app.h"
 #include "shell/messages.h"
@@ -145,6 +146,9 @@ std::intptr_t windowProcedure(platform::WindowHandle window, unsigned message,
         return 0;
     case msg::Copy:
         fire(eventHooks.onCopy);
+        return 0;
+    case msg::ClientResized:
+        requestFrameResize(static_cast<int>(l & 0xFFFF), static_cast<int>((l >> 16) & 0xFFFF));
         return 0;
     default:
         return platform::defaultWindowProcedure(window, message, w, l);

@@ -22,12 +22,17 @@ struct WorkerControl {
     std::atomic<int> state{0};
     std::atomic<int> stopPending{0};
     std::atomic<int> begun{0};  // the worker is past its first sleep and runs processEntry
+    void (*entry)() = nullptr;  // processEntry when the worker was started
 };
 
 // One record per run, never destroyed: a parked worker, or one still returning from its
 // last send while the process exits, may look at its record at any time.
 std::deque<WorkerControl>& workerRecords = *new std::deque<WorkerControl>();
 std::atomic<WorkerControl*> currentWorker{nullptr};  // the worker of this run
+// The record a starting thread takes as its own. A thread may begin well after startWorker
+// returned (tests run many shows in one process, and thread start-up is slow on some
+// systems): it must take the record made for it, never a later run's, or none.
+std::atomic<WorkerControl*> startingWorker{nullptr};
 thread_local WorkerControl* ownControl = nullptr;    // set on a worker thread only
 
 [[noreturn]] void parkForever() {
@@ -41,6 +46,7 @@ void resetWorkerState() {
     processEnded = 1;
     closeAllowed = 1;
     currentWorker = nullptr;  // a worker of an earlier run keeps its own record
+    startingWorker = nullptr;  // a thread not started by now has no run left to serve
 }
 
 bool onWorkerThread() { return ownControl != nullptr; }
@@ -87,14 +93,18 @@ void sendCloseToMainWindow() {
 }
 
 static void workerBody() {
-    ownControl = currentWorker.load();
+    ownControl = startingWorker.exchange(nullptr);
+    if (ownControl == nullptr) return;  // its run was reset before the thread began
     threadMain();
 }
 
 void startWorker() {
     closeAllowed = 1;
     if (!processEntry) return;
-    currentWorker = &workerRecords.emplace_back();
+    WorkerControl* control = &workerRecords.emplace_back();
+    control->entry = processEntry;
+    currentWorker = control;
+    startingWorker = control;
     platform::startThread(workerBody);
 }
 
@@ -102,9 +112,11 @@ void threadMain() {
     sleepMs(10);
     if (ownControl) ownControl->begun = 1;
     workerCheckpoint();  // the window may have gone while we slept
+    // A worker whose run was reset while it slept leaves the next run alone.
+    if (ownControl != nullptr && currentWorker.load() != ownControl) return;
     processEnded = 0;
     closeAllowed = 0;
-    processEntry();
+    (ownControl != nullptr ? ownControl->entry : processEntry)();
     closeAllowed = 1;
     processEnded = 1;
     sendCloseToMainWindow();

@@ -37,6 +37,22 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--render", "a.png", "--size", "64x64", "--frames", "3", "--window"},
         {"--frames", "3"},
         {"--bogus"},
+        {"--fps-target", "99"},
+        {"--fps-target", "14"},
+        {"--quality", "best"},
+        {"--palette", "0"},
+        {"--palette", "29"},
+        {"--window-id", "0"},
+        {"--window-id", "0x"},
+        {"--window-id", "12ab"},
+        {"--window-id", "0x1ffffffff"},
+        {"--root", "--window-id", "5"},
+        {"--root", "--window"},
+        {"--root", "/s"},
+        {"--root", "--render", "a.png", "--size", "64x64", "--frames", "3"},
+        {"--record", "a.y4m"},
+        {"--record", "", "--size", "64x64", "--frames", "3"},
+        {"--record", "a.y4m", "--size", "64x64", "--frames", "3", "--window"},
     };
     for (const auto& args : bad) {
         LinuxOptions o;
@@ -45,6 +61,63 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
+}
+
+TEST(LinuxOptions, HackSettingsAndRecording) {
+    std::string error;
+    LinuxOptions h;
+    ASSERT_TRUE(parseLinuxOptions({"-root", "--fps-target", "30", "--quality", "low", "--palette", "28", "--seed", "9"},
+                                  h, error)) << error;
+    EXPECT_TRUE(h.root);
+    EXPECT_EQ(h.fpsTarget, 30);
+    EXPECT_EQ(h.quality, -1);
+    EXPECT_EQ(h.palette, 28);
+    EXPECT_TRUE(h.haveSeed);  // the seed no longer needs --render
+
+    LinuxOptions w;
+    ASSERT_TRUE(parseLinuxOptions({"-window-id", "0x2a00005", "--quality", "high"}, w, error)) << error;
+    EXPECT_TRUE(w.haveWindowId);
+    EXPECT_EQ(w.windowId, 0x2a00005ul);
+    EXPECT_EQ(w.quality, 1);
+
+    LinuxOptions r;
+    ASSERT_TRUE(parseLinuxOptions({"--record", "-", "--size", "320x240", "--frames", "10"}, r, error)) << error;
+    EXPECT_TRUE(r.headless());
+    EXPECT_FALSE(r.render);  // a recording alone writes no picture
+    EXPECT_EQ(r.recordOut, "-");
+}
+
+TEST(LinuxOptions, WindowIdsAndTheDaemonsWindow) {
+    struct Case { const char* text; bool ok; unsigned long id; };
+    const Case cases[] = {{"123", true, 123}, {"0x1A", true, 26}, {"0X1a", true, 26}, {"4294967295", true, 4294967295ul},
+                          {"4294967296", false, 0}, {"-5", false, 0}, {" 5", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        unsigned long id = 0;
+        EXPECT_EQ(parseWindowId(c.text, id), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
+    }
+
+    std::string error;
+    LinuxOptions root;
+    ASSERT_TRUE(parseLinuxOptions({"--root"}, root, error));
+    HackWindow target;
+    ASSERT_TRUE(chooseHackWindow(root, "0x400007", target, error));  // the daemon's window wins
+    EXPECT_TRUE(target.active);
+    EXPECT_FALSE(target.root);
+    EXPECT_EQ(target.id, 0x400007ul);
+    ASSERT_TRUE(chooseHackWindow(root, nullptr, target, error));
+    EXPECT_TRUE(target.active && target.root);
+    EXPECT_FALSE(chooseHackWindow(root, "junk", target, error));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+
+    LinuxOptions plain, render;
+    ASSERT_TRUE(chooseHackWindow(plain, nullptr, target, error));
+    EXPECT_FALSE(target.active);  // the window run
+    ASSERT_TRUE(parseLinuxOptions({"--render", "a.png", "--size", "64x64", "--frames", "3"}, render, error));
+    ASSERT_TRUE(chooseHackWindow(render, "0x400007", target, error));
+    EXPECT_FALSE(target.active);  // the renderer never draws into a window
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// windows_render_main.cpp — glimmerset.exe, the headless renderer on Windows: the same
+// options and pictures as `glimmerset --render` on Linux.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input/tuning.h"
+#include "main/options.h"
+#include "main/render.h"
+#include "main/tuning_file.h"
+#include "particles/scene.h"
+#include "platform/common/utf8.h"
+
+namespace {
+
+std::wstring ownPath(const wchar_t* argv0) {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return argv0 != nullptr ? argv0 : L"glimmerset.exe";
+    return std::wstring(path.data(), length);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(platform::common::toUtf8(argv[i]));
+    LinuxOptions options;
+    std::string error;
+    if (!parseLinuxOptions(args, options, error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usageText(), stdout);
+        std::fputs("\nOn Windows this program only renders (--render, --record); the saver is Glimmerset.scr.\n", stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("glimmerset %s\n", GLIMMERSET_VERSION);
+        return 0;
+    }
+    if (!options.headless()) {
+        std::fprintf(stderr, "glimmerset: on Windows this program only renders (--render or --record); "
+                             "the saver itself is Glimmerset.scr\n");
+        return 2;
+    }
+    createObjectPools();  // the pools live as long as the program
+    if (!options.tuningFile.empty()) {
+        std::string text;
+        const std::wstring widePath = platform::common::fromUtf8(options.tuningFile);
+        if (!readTuningFile(_wfopen(widePath.c_str(), L"rb"), options.tuningFile, text, error)) {
+            std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+            return 2;
+        }
+        setTuningText(text);
+    }
+    const int code = renderToPng(options, ownPath(argc > 0 ? argv[0] : nullptr));
+    std::fflush(nullptr);
+    ExitProcess(static_cast<UINT>(code));
+}

@@ -1,0 +1,35 @@
+// win32_state.h — what the Windows backend's files share: the main window's record and
+// the helpers that convert between platform.h handles and Win32 handles.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+namespace platform::win32 {
+
+struct MainWindowRecord {
+    std::atomic<HWND> handle{nullptr};        // set at WM_NCCREATE, cleared at WM_NCDESTROY
+    std::atomic<DWORD> uiThread{0};           // the thread that created it (runs the loop)
+    WindowProcedure procedure = nullptr;      // the core's procedure
+    WindowKind kind = WindowKind::FullScreen;
+    // A message of the backend's own, posted to the main window: the user-interface thread
+    // brings the window to the front when the worker asks for it. Registered by name, so
+    // it can never meet a number the core or the system uses.
+    std::atomic<UINT> bringToFrontRequest{0};
+};
+extern MainWindowRecord mainWindowRecord;
+
+inline HWND toHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+inline WindowHandle fromHwnd(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+inline HDC toHdc(DeviceContext dc) { return reinterpret_cast<HDC>(dc); }
+inline DeviceContext fromHdc(HDC dc) { return reinterpret_cast<DeviceContext>(dc); }
+
+// The monitors other than the primary one, covered by black windows while a full-screen
+// run shows (monitors.cpp).
+void coverOtherMonitors(HINSTANCE instance);
+void removeMonitorCovers();
+
+}  // namespace platform::win32

@@ -1,0 +1,125 @@
+// xhack_window.cpp — the adopted window, its device-context tokens and the frame surfaces.
+//
+// The window is the daemon's (or the root window): it is never created, mapped, raised,
+// resized or given a cursor here. createMainWindow only takes it over as the program's
+// one window. A frame surface is the bottom-up pixel block the show draws into, with a
+// frame image of the window's visual beside it; presents copy rectangles from one to the
+// other and put them on the window.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+
+#include "platform/xhack/xhack_backend.h"
+#include "platform/xhack/xhack_state.h"
+#include "shell/messages.h"
+
+namespace platform::xhack {
+
+namespace {
+
+struct FrameSurface {
+    std::uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    FrameImage* image = nullptr;
+};
+
+// Surfaces alive, under drawLock: a repaint on the user-interface thread must never copy
+// from a surface the worker has just released (a resize makes the buffer anew).
+std::set<const FrameSurface*> liveSurfaces;
+
+}  // namespace
+
+int screenWidth() { return hackDisplay.width.load(); }
+int screenHeight() { return hackDisplay.height.load(); }
+
+bool clientRect(WindowHandle window, Rect& out) {
+    if (!isOurWindow(window)) return false;
+    out = Rect{0, 0, hackDisplay.width.load(), hackDisplay.height.load()};
+    return true;
+}
+
+WindowHandle createMainWindow(const WindowSpec& spec) {
+    if (hackDisplay.target == 0 || hackLoop.handle.load() != 0) return 0;
+    hackLoop.uiThread = std::this_thread::get_id();
+    hackLoop.procedure = spec.procedure;
+    const WindowHandle handle = static_cast<WindowHandle>(hackDisplay.target);
+    hackLoop.handle = handle;
+    if (callProcedure(msg::Create, 0, 0) == -1) {
+        forgetWindow();
+        return 0;
+    }
+    return handle;
+}
+
+// The daemon shows, stacks and owns the window.
+void showWindow(WindowHandle, int) {}
+void bringToFront(WindowHandle) {}
+
+void updateWindow(WindowHandle window) {
+    if (!isOurWindow(window)) return;
+    runOnUiThread([] { return callProcedure(msg::Paint, 0, 0); }, 0);
+}
+
+// The cursor belongs to the daemon: only the display counter is kept.
+int showCursor(bool show) { return hackLoop.cursorCount.fetch_add(show ? 1 : -1) + (show ? 1 : -1); }
+
+DeviceContext windowDeviceContext(WindowHandle window) { return isOurWindow(window) ? window : 0; }
+void releaseDeviceContext(WindowHandle, DeviceContext) {}  // a token holds no resource
+DeviceContext beginPaint(WindowHandle window) { return windowDeviceContext(window); }
+void endPaint(WindowHandle) {}
+
+Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
+    if (pixels != nullptr) *pixels = nullptr;
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    auto* block = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+    if (block == nullptr) return 0;
+    std::memset(block, 0, bytes);
+    auto* surface = new (std::nothrow) FrameSurface{block, width, height, nullptr};
+    if (surface == nullptr) {
+        std::free(block);
+        return 0;
+    }
+    {
+        std::lock_guard lock(hackDisplay.drawLock);
+        surface->image = createFrameImage(width, height);
+        if (surface->image != nullptr) liveSurfaces.insert(surface);
+    }
+    if (surface->image == nullptr) {
+        std::free(block);
+        delete surface;
+        return 0;
+    }
+    if (pixels != nullptr) *pixels = block;
+    return reinterpret_cast<Surface>(surface);
+}
+
+void destroySurface(Surface surface) {
+    auto* frame = reinterpret_cast<FrameSurface*>(surface);
+    if (frame == nullptr) return;
+    {
+        std::lock_guard lock(hackDisplay.drawLock);
+        liveSurfaces.erase(frame);
+        destroyFrameImage(frame->image);
+    }
+    std::free(frame->pixels);
+    delete frame;
+}
+
+void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
+    auto* frame = reinterpret_cast<const FrameSurface*>(surface);
+    if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;
+    std::lock_guard lock(hackDisplay.drawLock);
+    if (!liveSurfaces.contains(frame)) return;
+    putFrameRect(frame->image, frame->pixels, frame->width, frame->height, x, y, width, height);
+}
+
+void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
+    if (!isOurWindow(dc) || picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) return;
+    std::lock_guard lock(hackDisplay.drawLock);
+    putPicture(picture.pixels.data(), picture.width, picture.height, x, y);
+}
+
+}  // namespace platform::xhack
