@@ -201,34 +201,6 @@ bool restartProgram(const std::wstring& programPath) {
     return failed == 0;
 }
 
-// --- resources and pictures: the same embedded bytes and decoder as the renderer -------
-
-bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out) {
-    return headless::resourceBytes(name, out);
-}
-
-bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out) {
-    return headless::decodePicture(bytes, size, out);
-}
-
-bool decodePictureFile(const std::wstring& path, DecodedPicture& out) {
-    return headless::decodePictureFile(path, out);
-}
-
-// --- files ---------------------------------------------------------------------------
-
-bool fileExists(const std::wstring& path) { return common::fileExists(path); }
-bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name) {
-    return common::firstFileMatching(folder, prefix, name);
-}
-bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out) {
-    return common::readSmallFile(path, limit, out);
-}
-
-// --- launcher ------------------------------------------------------------------------
-
-bool sendToLauncher(unsigned, WParam, LParam) {
-    return false;  // the launcher is a Windows program; none runs beside this one
-}
+#include "platform/common/linux_services.inc"
 
 }  // namespace platform::sdl
