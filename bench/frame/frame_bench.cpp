@@ -1,11 +1,14 @@
 // frame_bench.cpp — what one frame of the default show costs, phase by phase.
 //
-// Renders the default scene on the headless platform at 1920 × 1080 and 3840 × 2160 and
-// prints the median milliseconds per frame of each phase, then the whole frame (its
-// present included: headless, the present copies the finished frame out as a window copy
-// would) as a ratio to one plain fill of the same buffer, measured in the same run.
+// Renders the default scene on the headless platform at 1920 × 1080, 3840 × 2160 and
+// 7680 × 4320, once with one render thread and once with one per core, and prints the
+// median wall milliseconds per frame of each phase, the median processor milliseconds per
+// frame (all threads added up), and the whole frame (its present included: headless, the
+// present copies the finished frame out as a window copy would) as a ratio to one plain
+// fill of the same buffer, measured in the same run.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "raster/blocks.h"
 #include "raster/trails.h"
 #include "shell/app.h"
+#include "shell/render_pool.h"
 #include "shell/window.h"
 
 namespace {
@@ -30,13 +34,20 @@ double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// Processor time of the whole process, every thread added up.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 struct Result {
-    double simulation, cache, clearFade, draw, frame, fill;
+    double simulation, cache, clearFade, draw, finish, present, frame, cpu, fill;
 };
 
 Result measure(int width, int height, int frames) {
@@ -54,9 +65,10 @@ Result measure(int width, int height, int frames) {
     setDrawingDefaults();
     buildScene();
 
-    std::vector<double> sim, cache, clearFade, draw, frame, fill;
+    std::vector<double> sim, cache, clearFade, draw, finish, copyOut, frame, cpu, fill;
     const int warmUp = 5;
     for (int f = 0; f < frames + warmUp; ++f) {
+        const double c0 = cpuMs();
         const auto t0 = Clock::now();
         reseedHomes(100);
         updateCameras();
@@ -73,37 +85,59 @@ Result measure(int width, int height, int frames) {
         drawParticles();
         const auto t4 = Clock::now();
         endHalfFrame();
-        present();
         const auto t5 = Clock::now();
-        fillPixels(bufferBase, 0xFF000000u, static_cast<std::int64_t>(bufferWidth) * bufferHeight);
+        present();
         const auto t6 = Clock::now();
+        const double c1 = cpuMs();
+        fillPixels(bufferBase, 0xFF000000u, static_cast<std::int64_t>(bufferWidth) * bufferHeight);
+        const auto t7 = Clock::now();
         if (f < warmUp) continue;
         sim.push_back(ms(t0, t1));
         cache.push_back(ms(t1, t2));
         clearFade.push_back(ms(t2, t3));
         draw.push_back(ms(t3, t4));
-        frame.push_back(ms(t0, t5));
-        fill.push_back(ms(t5, t6));
+        finish.push_back(ms(t4, t5));
+        copyOut.push_back(ms(t5, t6));
+        frame.push_back(ms(t0, t6));
+        cpu.push_back(c1 - c0);
+        fill.push_back(ms(t6, t7));
     }
     destroyFrameBuffer();
-    return Result{median(sim), median(cache), median(clearFade), median(draw), median(frame), median(fill)};
+    return Result{median(sim),    median(cache),   median(clearFade), median(draw), median(finish),
+                  median(copyOut), median(frame), median(cpu),       median(fill)};
+}
+
+void printRow(int width, int height, int threads, const Result& r) {
+    std::printf("%4dx%-5d %3d %9.3f %7.3f %11.3f %8.3f %7.3f %8.3f %8.3f %8.3f %7.3f %8.1fx\n", width, height, threads,
+                r.simulation, r.cache, r.clearFade, r.draw, r.finish, r.present, r.frame, r.cpu, r.fill,
+                r.frame / r.fill);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
+    const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
     createObjectPools();
-    std::printf("%-10s %10s %10s %12s %10s %10s %10s %9s\n", "size", "simulate", "cache", "clear+fade",
-                "draw", "frame", "fill", "frame/fill");
-    const int sizes[2][2] = {{1920, 1080}, {3840, 2160}};
-    Result last{};
+    const int cores = configureRenderPool(0);
+    std::printf("%-10s %3s %9s %7s %11s %8s %7s %8s %8s %8s %7s %9s\n", "size", "thr", "simulate", "cache",
+                "clear+fade", "discs", "finish", "present", "frame", "cpu", "fill", "frame/fill");
+    const int sizes[3][2] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
+    Result at4k{};
     for (const auto& s : sizes) {
-        last = measure(s[0], s[1], frames);
-        std::printf("%4dx%-5d %10.3f %10.3f %12.3f %10.3f %10.3f %10.3f %8.1fx\n", s[0], s[1], last.simulation,
-                    last.cache, last.clearFade, last.draw, last.frame, last.fill, last.frame / last.fill);
+        // The largest picture costs four times the middle one: fewer frames keep the run short.
+        const int n = s[0] > 4000 ? std::max(5, frames / 2) : frames;
+        configureRenderPool(1);
+        printRow(s[0], s[1], 1, measure(s[0], s[1], n));
+        configureRenderPool(cores);
+        const Result all = measure(s[0], s[1], n);
+        printRow(s[0], s[1], cores, all);
+        if (s[0] == 3840) at4k = all;
     }
-    std::printf("(median milliseconds per frame over %d frames; 17000 particles)\n", frames);
-    std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", last.frame, last.frame / last.fill);
+    std::printf("(median wall milliseconds per frame by phase over %d frames, %d at 7680x4320; 17000 particles;\n"
+                " cpu = processor milliseconds per frame of all threads; fill = one plain single-threaded\n"
+                " fill of the same buffer in the same run)\n",
+                frames, std::max(5, frames / 2));
+    std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);
+    stopRenderPool();
     return 0;
 }

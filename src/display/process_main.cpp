@@ -31,6 +31,7 @@
 #include "shell/app.h"
 #include "shell/errors.h"
 #include "shell/messages.h"
+#include "shell/render_pool.h"
 #include "shell/window.h"
 #include "shell/worker.h"
 
@@ -63,6 +64,7 @@ bool processSetUp() {
         return false;
     }
     deriveFolders();
+    configureRenderPool(renderThreadSetting);  // once per run: the bands share these threads
     eventHooks.onCopy = receiveLauncherHook;
     emptySystemPool();
     destroyFrameBuffer();

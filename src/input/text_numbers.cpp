@@ -1,7 +1,9 @@
 // text_numbers.cpp — leading-number conversions for tunings and marker names.
 #include "input/text_numbers.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +12,22 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of plain decimal digits (with '.' and an 'e' exponent), correctly rounded;
+// false when it is out of the range of a double.
+bool decimalValue(const std::string& digits, double& value) {
+#if defined(__cpp_lib_to_chars)
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                        std::chars_format::general);
+    return result.ec != std::errc::result_out_of_range;
+#else
+    // A standard library without floating-point from_chars (the WebAssembly build's): its
+    // C library reads the same digits with the same rounding, and no locale applies there.
+    errno = 0;
+    value = std::strtod(digits.c_str(), nullptr);
+    return errno != ERANGE;
+#endif
+}
 
 }  // namespace
 
@@ -69,9 +87,7 @@ double textToDouble(const char* text, std::size_t length) {
     if (!haveSignificant) return negative ? -0.0 : 0.0;
 
     double value = 0.0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                        std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
+    if (!decimalValue(digits, value)) {
         const bool overflow = firstSignificant + exponent > 0;
         value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
     }

@@ -7,6 +7,7 @@
 #include "controls/start_settings.h"
 #include "display/process_main.h"
 #include "particles/palettes.h"
+#include "shell/render_pool.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ const char* usageText() {
            "       glimmerset --root | --window-id ID [SETTINGS]     (XScreenSaver hack)\n"
            "       glimmerset --render OUT.png [--record OUT.y4m] --size WxH --frames N [SETTINGS]\n"
            "       glimmerset --record OUT.y4m --size WxH --frames N [SETTINGS]\n"
+           "       glimmerset --checksum --size WxH --frames N [SETTINGS]\n"
            "       glimmerset --help | --version\n"
            "\n"
            "  --window          show the saver in a 1024x768 window instead of full screen\n"
@@ -55,6 +57,8 @@ const char* usageText() {
            "  --render OUT.png  render without a window and write the last frame as PNG\n"
            "  --record OUT.y4m  render without a window and write every frame as YUV4MPEG2\n"
            "                    (4:2:0, BT.601 limited range; '-' is standard output)\n"
+           "  --checksum        render without a window and print the last frame's checksum\n"
+           "                    (FNV-1a 64 of its RGB bytes, rows from the top; with --render too)\n"
            "  --size WxH        picture size for --render and --record (16..16384 each way)\n"
            "  --frames N        frame steps to run for --render and --record (1..10000000)\n"
            "SETTINGS:\n"
@@ -63,6 +67,7 @@ const char* usageText() {
            "  --fps-target N    frame rate the pacing aims at, 15..40 (default 25)\n"
            "  --quality Q       render quality: low (half resolution), auto (default) or high\n"
            "  --palette N       palette to start with, 1..28 (default 1)\n"
+           "  --threads N       render threads, 1..64 (default: one per core; 1 draws on one thread)\n"
            "\n"
            "  --help            this text\n"
            "  --version         the program's version\n";
@@ -114,6 +119,8 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 return false;
             }
             out.haveWindowId = true;
+        } else if (a == "--checksum") {
+            out.checksum = true;
         } else if (a == "--render" || a == "--record") {
             if (!value(a, v)) return false;
             if (v.empty()) {
@@ -183,6 +190,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 return false;
             }
             out.palette = static_cast<int>(n);
+        } else if (a == "--threads") {
+            if (!value(a, v)) return false;
+            long long n = 0;
+            if (!parseInt(v, 1, kMaxRenderThreads, n)) {
+                error = "--threads wants a number from 1 to " + std::to_string(kMaxRenderThreads) + ", not '" + v + "'";
+                return false;
+            }
+            out.threads = static_cast<int>(n);
         } else {
             error = "unknown option '" + args[i] + "' (try --help)";
             return false;
@@ -191,15 +206,15 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
     out.rest.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     const bool hack = out.root || out.haveWindowId;
     if (out.headless() && (!sizeGiven || !framesGiven)) {
-        error = std::string(out.render ? "--render" : "--record") + " needs --size WxH and --frames N";
+        error = std::string(out.headlessOption()) + " needs --size WxH and --frames N";
         return false;
     }
     if (!out.headless() && (sizeGiven || framesGiven)) {
-        error = "--size and --frames only go with --render or --record";
+        error = "--size and --frames only go with --render, --record or --checksum";
         return false;
     }
     if (out.headless() && out.window) {
-        error = "--window and --render do not go together";
+        error = std::string("--window and ") + out.headlessOption() + " do not go together";
         return false;
     }
     if (out.root && out.haveWindowId) {
@@ -208,7 +223,7 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
     }
     if (hack && (out.window || out.headless())) {
         error = std::string(out.root ? "--root" : "--window-id") + " does not go with " +
-                (out.window ? "--window" : out.render ? "--render" : "--record");
+                (out.window ? "--window" : out.headlessOption());
         return false;
     }
     if (hack && !out.rest.empty()) {
@@ -246,6 +261,7 @@ void applyStartOptions(const LinuxOptions& options) {
     startSettings.qualityMode = options.quality;
     if (options.palette > 0) startSettings.paletteIndex = options.palette - 1;
     startSeed = options.haveSeed ? static_cast<long long>(options.seed) : -1;
+    renderThreadSetting = options.threads;
 }
 
 std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
@@ -254,5 +270,6 @@ std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
     if (options.fpsTarget > 0) out.insert(out.end(), {"--fps-target", std::to_string(options.fpsTarget)});
     if (options.quality != 0) out.insert(out.end(), {"--quality", options.quality < 0 ? "low" : "high"});
     if (options.palette > 0) out.insert(out.end(), {"--palette", std::to_string(options.palette)});
+    if (options.threads > 0) out.insert(out.end(), {"--threads", std::to_string(options.threads)});
     return out;
 }

@@ -11,6 +11,7 @@ struct LinuxOptions {
     bool render = false;     // headless: render frames and write the last one as a PNG
     std::string renderOut;
     std::string recordOut;   // headless: every presented frame as YUV4MPEG2 ("-": standard output)
+    bool checksum = false;   // headless: print the last presented frame's checksum (frame_checksum.h)
     int width = 0, height = 0;
     int frames = 0;
     bool haveSeed = false;
@@ -20,13 +21,16 @@ struct LinuxOptions {
     int fpsTarget = 0;       // 15..40
     int quality = 0;         // -1 low (half resolution), 0 automatic, 1 high (full)
     int palette = 0;         // 1..kPaletteCount
+    int threads = 0;         // render threads: 0 one per core, 1 the plain single-threaded path
     // The XScreenSaver hack: draw into the root window or into a window given by id.
     bool root = false;
     bool haveWindowId = false;
     unsigned long windowId = 0;
     std::vector<std::string> rest;  // the Windows-style arguments: /s, /p HANDLE, /c ...
 
-    bool headless() const { return render || !recordOut.empty(); }
+    bool headless() const { return render || !recordOut.empty() || checksum; }
+    // The option that asked for the headless run, as error messages name it.
+    const char* headlessOption() const { return render ? "--render" : !recordOut.empty() ? "--record" : "--checksum"; }
 };
 
 // Returns false with a one-line `error` for bad arguments.

@@ -12,6 +12,7 @@
 #include "controls/start_settings.h"
 #include "controls/tuning_control.h"
 #include "display/process_main.h"
+#include "main/frame_checksum.h"
 #include "main/y4m.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
@@ -135,8 +136,9 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
         std::fprintf(stderr, "glimmerset: no frame was drawn\n");
         return 1;
     }
-    if (!options.render) return 0;
     const headless::WindowImage image = headless::windowImage();
+    if (options.checksum) std::printf("%s\n", checksumText(frameChecksum(image.pixels.data(), image.pixels.size())).c_str());
+    if (!options.render) return 0;
     std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         // The frame buffer's alpha byte is arithmetic left-over that nothing displays.

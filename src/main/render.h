@@ -6,7 +6,8 @@
 #include "main/options.h"
 
 // Runs the show headless for the requested frame steps and writes the last presented
-// frame as a PNG (--render) and every presented frame as YUV4MPEG2 (--record). Both
-// outputs are checked before the run: an unwritable one returns 2 at once. Returns the
+// frame as a PNG (--render), every presented frame as YUV4MPEG2 (--record), and the last
+// frame's checksum on standard output (--checksum, frame_checksum.h). The files are
+// checked before the run: an unwritable one returns 2 at once. Returns the
 // process exit code (0, or 1 when the run or a write failed).
 int renderToPng(const LinuxOptions& options, const std::wstring& programPath);

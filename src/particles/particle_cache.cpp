@@ -6,8 +6,10 @@
 
 #include "particles/frame_schedule.h"
 #include "particles/particle_system.h"
+#include "raster/disc_batch.h"
 #include "raster/pixel_ops.h"
 #include "scene/camera.h"
+#include "scene/projection.h"
 #include "shell/aligned_memory.h"
 #include "shell/errors.h"
 #include "sprite/brush.h"
@@ -171,18 +173,32 @@ void sortByDepth(DrawOrderPair* pairs, int lo, int hi) {
     }
 }
 
-void drawParticles() {
+namespace {
+
+// Every disc of the frame in drawing order; the brushes decide, the batch draws.
+void queueParticleDiscs() {
     ParticleCache& pc = particleCache;
+    BrushDisc disc;
     for (int i = 0; i < pc.cacheCount; ++i) {
         const CacheEntry& e = pc.drawCache[pc.drawOrder[i].entry];
         int b = e.brush;
         do {
             // An index the pool refuses (negative or reserved) ends the chain.
             if (!brushPool.select(b)) break;
-            // Non-zero: the particle lies in front of the near plane with depth order on,
-            // so every particle after it is nearer still.
-            if (currentBrush->draw(e.x, e.y, e.z, e.size, e.colour, e.intensity) != 0) return;
+            const BrushOutcome outcome = currentBrush->shape(e.x, e.y, e.z, e.size, e.colour, e.intensity, disc);
+            if (outcome == BrushOutcome::Disc) queueDisc(disc.x, disc.y, disc.radius, disc.colour, disc.mode);
+            // In front of the near plane with depth order on: every particle after it is
+            // nearer still.
+            if (outcome == BrushOutcome::NearPlane && depthSort != 0) return;
             b = currentBrush->next;
         } while (b != kChainEnd);
     }
+}
+
+}  // namespace
+
+void drawParticles() {
+    clearDiscBatch();
+    queueParticleDiscs();
+    drawDiscBatch();
 }

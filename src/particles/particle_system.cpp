@@ -6,8 +6,8 @@
 #include "scene/random.h"
 #include "shell/aligned_memory.h"
 
-int currentParticleIndex = 0;
-Particle* currentParticle = nullptr;
+thread_local constinit int currentParticleIndex = 0;
+thread_local constinit Particle* currentParticle = nullptr;
 unsigned templateKeepMask = 0;
 
 

@@ -70,8 +70,11 @@ struct ParticleSystem {
     void copyTemplate(int source, int first, int last);
 };
 
-extern int currentParticleIndex;
-extern Particle* currentParticle;
+// Per thread: the simulation steps slices of a system on the render pool, each thread with
+// its own current particle. constinit: no per-thread initialiser, so every file reaches the
+// thread's copy directly.
+extern thread_local constinit int currentParticleIndex;
+extern thread_local constinit Particle* currentParticle;
 extern unsigned templateKeepMask;
 
 extern ObjectPool<ParticleSystem> systemPool;

@@ -1,9 +1,12 @@
 // simulation.cpp — the particle step, the home table and the scene force.
 #include "particles/simulation.h"
 
+#include <algorithm>
+
 #include "particles/wanderers.h"
 #include "scene/random.h"
 #include "shell/errors.h"
+#include "shell/render_pool.h"
 
 Vec3 homePositions[kHomeCount];
 float pullFactor = 1.0f;
@@ -13,15 +16,13 @@ void resetSimulation() {
     for (Vec3& h : homePositions) h = {0, 0, 0};
 }
 
-void simulate(ParticleSystem& system) {
-    if (!system.particles) {
-        reportRuntimeError(L"PSI: Update is not complete");
-        return;
-    }
+namespace {
+
+// Particles first .. end − 1 of the system, on the calling thread.
+void stepParticles(ParticleSystem& system, int first, int end) {
     const ForceHook hook = system.forceHook;
     Vec3 scratch{0, 0, 0};
-    const int n = static_cast<int>(system.count);
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < end; ++i) {
         system.selectParticle(i);
         Particle& p = system.particles[i];
         if (p.step != 0.0f) {
@@ -39,6 +40,31 @@ void simulate(ParticleSystem& system) {
         }
         if (p.lifetime == 0) p.intensity = 1.0f;
     }
+}
+
+// Below this a slice is not worth a thread.
+constexpr int kParticlesPerSlice = 1024;
+
+}  // namespace
+
+// Each particle's step reads only that particle, the homes and the wanderers, and draws no
+// random number, so slices of the system run side by side on the render pool and give the
+// same bits in any split.
+void simulate(ParticleSystem& system) {
+    if (!system.particles) {
+        reportRuntimeError(L"PSI: Update is not complete");
+        return;
+    }
+    const int n = static_cast<int>(system.count);
+    const int threads = renderPoolThreads();
+    const int slices = threads <= 1 ? 1 : std::clamp(n / kParticlesPerSlice, 1, 4 * threads);
+    auto slice = [&system, n, slices](int s) {
+        stepParticles(system, static_cast<int>(static_cast<long long>(n) * s / slices),
+                      static_cast<int>(static_cast<long long>(n) * (s + 1) / slices));
+    };
+    parallelFor(slices, slice);
+    // As after one pass over all of them: the last particle is the current one.
+    if (n > 0) system.selectParticle(n - 1);
 }
 
 void simulateSystems() {

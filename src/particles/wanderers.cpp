@@ -142,7 +142,12 @@ Vec3 wandererField(Vec3 p) {
         // A wanderer without a radius pushes nothing (and must not divide by it).
         if (!(r > 0.0f)) continue;
         const Vec3 d = p - w.position;
-        const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        // Most wanderers are far from most particles. Beyond r² with a margin far wider than
+        // the rounding of either side, the distance is surely past r: the push is skipped
+        // without the square root, exactly as the test below would skip it.
+        if (d2 > r * r * 1.001f) continue;
+        const float dist = std::sqrt(d2);
         if (r - dist >= 0.0f) {
             const float u = (r - dist) / r;
             const float weight = (3.0f - 2.0f * u) * u * u;

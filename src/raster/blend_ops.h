@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "raster/pixel_ops.h"
+#include "raster/wide_runs.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,7 +32,45 @@ inline Wide lerpLanes(Wide d, Wide s, Wide a) {
 inline Wide spreadAlpha(Wide s) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
+inline Wide widen(Pixel p) { return _mm_cvtsi32_si128(static_cast<int>(p)); }
+inline Pixel narrow(Wide v) { return static_cast<Pixel>(_mm_cvtsi128_si32(v)); }
 #endif
+
+// --- one pixel in vector lanes: the bits of pixel_ops.h without a loop over channels -------
+// Used for the partly covered pixels at the ends of disc rows.
+inline Pixel addOne(Pixel d, Pixel s) {
+#if defined(__SSE2__)
+    return narrow(_mm_adds_epu8(widen(d), widen(s)));
+#else
+    return addPixel(d, s);
+#endif
+}
+inline Pixel subOne(Pixel d, Pixel s) {
+#if defined(__SSE2__)
+    return narrow(_mm_subs_epu8(widen(d), widen(s)));
+#else
+    return subPixel(d, s);
+#endif
+}
+inline Pixel lerpOne(Pixel d, Pixel s, unsigned t) {  // t in 0..255
+#if defined(__SSE2__)
+    const Wide zero = _mm_setzero_si128();
+    const Wide lanes = lerpLanes(_mm_unpacklo_epi8(widen(d), zero), _mm_unpacklo_epi8(widen(s), zero),
+                                 _mm_set1_epi16(static_cast<short>(t)));
+    return narrow(_mm_packus_epi16(lanes, zero));
+#else
+    return lerpPixel(d, s, t);
+#endif
+}
+inline Pixel mulOne(Pixel d, Pixel s) {
+#if defined(__SSE2__)
+    const Wide zero = _mm_setzero_si128();
+    const Wide product = _mm_mullo_epi16(_mm_unpacklo_epi8(widen(d), zero), _mm_unpacklo_epi8(widen(s), zero));
+    return narrow(_mm_packus_epi16(_mm_srli_epi16(product, 8), zero));
+#else
+    return mulPixel(d, s);
+#endif
+}
 
 struct Normal {
     static Pixel apply(Pixel, Pixel s) { return s; }
@@ -118,14 +157,35 @@ inline void blendRun(Pixel* dst, const Pixel* src, std::size_t count) {
     for (; i < count; ++i) dst[i] = Op::apply(dst[i], src[i]);
 }
 
+// The plain reference: one pixel at a time.
 template <class Op>
-inline void fillRun(Pixel* dst, Pixel colour, std::size_t count) {
+inline void fillRunPlain(Pixel* dst, Pixel colour, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
+}
+
+// Four pixels per step (SSE2), then the last 0..3 one at a time.
+template <class Op>
+inline void fillRunSse2(Pixel* dst, Pixel colour, std::size_t count) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const Wide wide = _mm_set1_epi32(static_cast<int>(colour));
     for (; i + 4 <= count; i += 4) store4(dst + i, Op::apply4(load4(dst + i), wide));
 #endif
     for (; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
+}
+
+// Runs of 16 pixels and more go eight at a time where the processor has AVX2: the choice
+// is one test per run, never per pixel.
+constexpr std::size_t kWideRunMinimum = 16;
+template <class Op>
+inline void fillRun(Pixel* dst, Pixel colour, std::size_t count) {
+#if defined(GLIMMERSET_WIDE_RUNS)
+    if (count >= kWideRunMinimum && wide_runs::useAvx2) {
+        wide_runs::fillRunAvx2<Op>(dst, colour, count);
+        return;
+    }
+#endif
+    fillRunSse2<Op>(dst, colour, count);
 }
 
 // Rows `strideBytes` apart (signed: view rows run upward in memory).

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "raster/bands.h"
 #include "raster/blend_ops.h"
 
 namespace {
@@ -97,12 +98,7 @@ void fillRect(int x1, int y1, int x2, int y2, Pixel colour, BlendMode mode) {
 void saveView(Pixel* buffer, int x1, int y1, int x2, int y2) {
     if (buffer == nullptr || viewPixelCount <= 0) return;
     if (x1 == -1) {
-        // From the lowest address upward: with a full-width view the rows touch and the
-        // whole view is one run.
-        if (viewFullWidth)
-            std::memcpy(buffer, viewFirstPixel, static_cast<std::size_t>(viewPixelCount) * 4);
-        else
-            copyRowsOut(buffer, viewFirstPixel, viewWidth, viewHeight, -static_cast<std::ptrdiff_t>(viewRowStride));
+        saveViewBand(buffer, RowBand{0, viewHeight});
         return;
     }
     // A rectangle keeps its packed layout (row length x2 − x1 + 1) even where the view cuts
@@ -121,21 +117,60 @@ void saveView(Pixel* buffer, int x1, int y1, int x2, int y2) {
 
 void restoreView(const Pixel* buffer) {
     if (buffer == nullptr || viewPixelCount <= 0) return;
+    restoreViewBand(buffer, RowBand{0, viewHeight});
+}
+
+namespace {
+// The packed whole-view buffer holds the rows in memory order, bottom row first: view row
+// y is its row viewMaxY − y. A band's rows are one stretch of it, and, with a full-width
+// view, one run of the frame buffer too.
+struct BandRun {
+    Pixel* view;            // the band's lowest address (the left pixel of its bottom row)
+    std::ptrdiff_t packed;  // offset of that row in the packed buffer
+    int rows;
+};
+BandRun bandRun(RowBand band) {
+    return BandRun{viewRows[static_cast<std::size_t>(band.end - 1)],
+                   static_cast<std::ptrdiff_t>(viewMaxY - (band.end - 1)) * viewWidth, band.end - band.top};
+}
+}  // namespace
+
+void saveViewBand(Pixel* buffer, RowBand band) {
+    if (buffer == nullptr || viewPixelCount <= 0 || band.end <= band.top) return;
+    const BandRun run = bandRun(band);
+    if (viewFullWidth)
+        std::memcpy(buffer + run.packed, run.view, static_cast<std::size_t>(run.rows) * viewWidth * 4);
+    else
+        copyRowsOut(buffer + run.packed, run.view, viewWidth, run.rows, -static_cast<std::ptrdiff_t>(viewRowStride));
+}
+
+void restoreViewBand(const Pixel* buffer, RowBand band) {
+    if (buffer == nullptr || viewPixelCount <= 0 || band.end <= band.top) return;
+    const BandRun run = bandRun(band);
     if (viewFullWidth) {
-        std::memcpy(viewFirstPixel, buffer, static_cast<std::size_t>(viewPixelCount) * 4);
+        std::memcpy(run.view, buffer + run.packed, static_cast<std::size_t>(run.rows) * viewWidth * 4);
         return;
     }
     const std::ptrdiff_t up = -static_cast<std::ptrdiff_t>(viewRowStride);
-    for (int row = 0; row < viewHeight; ++row)
-        std::memcpy(stepBytes(viewFirstPixel, up * row), buffer + static_cast<std::ptrdiff_t>(row) * viewWidth,
+    for (int row = 0; row < run.rows; ++row)
+        std::memcpy(stepBytes(run.view, up * row), buffer + run.packed + static_cast<std::ptrdiff_t>(row) * viewWidth,
                     static_cast<std::size_t>(viewWidth) * 4);
+}
+
+void fillViewBand(RowBand band, BlendMode mode, Pixel colour) {
+    if (viewPixelCount <= 0 || band.end <= band.top) return;
+    const BandRun run = bandRun(band);
+    // From the lowest address up: one run when the rows touch, else row by row.
+    if (viewFullWidth && (mode == blend::Normal))
+        fillPixels(run.view, colour, static_cast<std::int64_t>(run.rows) * viewWidth);
+    else if (viewFullWidth)
+        fillRows(mode, run.view, colour, run.rows * viewWidth, 1, 0);
+    else
+        fillRows(mode, run.view, colour, viewWidth, run.rows, -viewRowStride);
 }
 
 void clearFrame() {
     if (preClearHook != nullptr && preClearHook() == 0) return;
     if (viewPixelCount <= 0) return;
-    if (viewFullWidth)
-        fillPixels(viewFirstPixel, backgroundColour, viewPixelCount);
-    else
-        fillRows(blend::Normal, viewRows[0], backgroundColour, viewWidth, viewHeight, viewRowStride);
+    forEachBand(viewHeight, [](RowBand band) { fillViewBand(band, blend::Normal, backgroundColour); });
 }

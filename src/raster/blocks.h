@@ -4,7 +4,8 @@
 // edge, y down from its top row) and are clipped to the view; anything outside draws
 // nothing. Each call chooses its per-mode routine once (numbers outside 1..9 act as
 // Normal); the routines then run four pixels per step with the exact arithmetic of
-// pixel_ops.h. Everything here runs on the worker thread only.
+// pixel_ops.h. Everything here runs on the worker thread, except that the band routines
+// and the frame clear's bands also run on the render pool's threads, one band each.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,14 @@ void fillRect(int x1, int y1, int x2, int y2, Pixel colour, BlendMode mode);
 // that lie outside the view are not read and leave their place in `buffer` untouched.
 void saveView(Pixel* buffer, int x1 = -1, int y1 = 0, int x2 = 0, int y2 = 0);
 void restoreView(const Pixel* buffer);  // the whole view saved by saveView(buffer, −1)
+
+// --- one band of the view (rows band.top .. band.end − 1), for the render pool --------------
+// The same work as the whole-view forms, limited to the band's rows; the packed buffer has
+// the whole view's layout.
+struct RowBand;
+void fillViewBand(RowBand band, BlendMode mode, Pixel colour);
+void saveViewBand(Pixel* buffer, RowBand band);
+void restoreViewBand(const Pixel* buffer, RowBand band);
 
 // --- the frame clear ------------------------------------------------------------------------
 // Asked before every clear; returning 0 keeps the previous frame (trails, ghost mode).

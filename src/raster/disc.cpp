@@ -17,10 +17,18 @@ namespace {
 // such a disc covers every view there is anyway.
 constexpr float largestRadius = 16777216.0f;
 
-bool below(std::int64_t value, int limit) {  // unsigned test: negatives are outside too
-    return value >= 0 && value < limit;
-}
+bool within(std::int64_t value, int low, int limit) { return value >= low && value < limit; }
+
+struct RowWindow {
+    int top = 0;
+    int end = 0x7FFFFFFF;
+};
+thread_local RowWindow rowWindow;  // only touched here: no other file reaches the thread's copy
 }  // namespace
+
+void setDiscRowWindow(int top, int end) { rowWindow = RowWindow{top, end}; }
+void clearDiscRowWindow() { rowWindow = RowWindow{}; }
+DiscRows discRowWindow() { return DiscRows{rowWindow.top, std::min(rowWindow.end, viewHeight)}; }
 
 int cornerCoverage(float r2) {
     if (r2 <= 0.575) return 0;
@@ -33,10 +41,11 @@ void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
     selectDiscMode(mode);
     if (viewPixelCount <= 0 || std::isnan(r)) return;
 
+    const Rows rows = drawableRows();
     if (static_cast<double>(r) <= 0.501) {
         // A negative radius paints nothing visible rather than a negative coverage.
         const int coverage = std::clamp(static_cast<int>(r * 510), 0, 255);
-        if (inView(x, y)) discRoutines.plotPixel(x, y, colour, coverage);
+        if (inView(x, y, rows)) discRoutines.plotPixel(x, y, colour, coverage);
         return;
     }
 
@@ -44,15 +53,15 @@ void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
     const float reach = r + 0.5f;
     const int n = static_cast<int>(reach);
     const std::int64_t cx = x, cy = y;
-    if (cy + n < 0 || cx + n < 0 || cx - n > viewMaxX || cy - n > viewMaxY) return;
+    if (cy + n < rows.top || cx + n < 0 || cx - n > viewMaxX || cy - n >= rows.end) return;
 
     unsigned flags = 0;
-    if (below(cy, viewHeight)) flags |= CentreRowIn;
-    if (below(cx, viewWidth)) flags |= CentreColumnIn;
-    if (below(cy + n, viewHeight)) flags |= BottomIn;
-    if (below(cy - n, viewHeight)) flags |= TopIn;
-    if (below(cx + n, viewWidth)) flags |= RightIn;
-    if (below(cx - n, viewWidth)) flags |= LeftIn;
+    if (within(cy, rows.top, rows.end)) flags |= CentreRowIn;
+    if (within(cx, 0, viewWidth)) flags |= CentreColumnIn;
+    if (within(cy + n, rows.top, rows.end)) flags |= BottomIn;
+    if (within(cy - n, rows.top, rows.end)) flags |= TopIn;
+    if (within(cx + n, 0, viewWidth)) flags |= RightIn;
+    if (within(cx - n, 0, viewWidth)) flags |= LeftIn;
     const bool whole = (flags & 0x0F) == 0x0F;
 
     const int h = static_cast<int>((reach - static_cast<float>(n)) * 255.0f);

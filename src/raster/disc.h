@@ -15,6 +15,17 @@
 
 void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode);
 
+// The view rows discs drawn on this thread may touch, top .. end − 1 (within the view):
+// a render job sets its band here and clears it after; by default every row. A disc is
+// clipped to it exactly as to the view's edges, so drawing a disc band by band paints what
+// one call paints. Each thread has its own.
+void setDiscRowWindow(int top, int end);
+void clearDiscRowWindow();
+struct DiscRows {
+    int top, end;
+};
+DiscRows discRowWindow();  // this thread's window, within the view
+
 // Coverage of the four diagonal neighbours of a small disc with squared radius r2
 // (0 when r2 ≤ 0.575): r = 0.76 gives 1, 1.0 gives 26, 1.2 gives 69, 1.4 gives 130.
 int cornerCoverage(float r2);

@@ -12,30 +12,41 @@
 //                        alpha product or multiplier precomputed there);
 //   G::span(p, c, count) the solid interior of `count` pixels from p.
 // The Full forms test nothing: drawDisc uses them only when the disc lies wholly inside
-// the view. The Clipped forms test every pixel and span against the view, comparing
-// unsigned so that negative coordinates fail like ones past the right or bottom edge.
+// the view (or the thread's band of it). The Clipped forms test every pixel and span
+// against the view's columns and the drawable rows (discRowWindow()).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 
 #include "display/view.h"
+#include "raster/disc.h"
 
 namespace disc_geometry {
 
-// Inside-flags, computed once per disc by drawDisc (n = the disc's half extent).
+// Inside-flags, computed once per disc by drawDisc (n = the disc's half extent). W is the
+// view's width; "in" for a row means within the drawable rows (the view, or this thread's
+// band of it).
 enum InsideFlag : unsigned {
     LeftIn = 0x01,          // x − n < W
     RightIn = 0x02,         // x + n < W
-    TopIn = 0x04,           // y − n < H
-    BottomIn = 0x08,        // y + n < H
+    TopIn = 0x04,           // row y − n in
+    BottomIn = 0x08,        // row y + n in
     CentreColumnIn = 0x10,  // x < W
-    CentreRowIn = 0x20,     // y < H
+    CentreRowIn = 0x20,     // row y in
 };
 
-inline bool inView(int x, int y) {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(viewWidth) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(viewHeight);
+// The view rows this thread may draw into: its band of the frame, or the whole view.
+struct Rows {
+    int top, end;  // top .. end − 1
+};
+inline Rows drawableRows() {
+    const DiscRows w = discRowWindow();
+    return Rows{w.top, w.end};
+}
+
+inline bool inView(int x, int y, Rows rows) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(viewWidth) && y >= rows.top && y < rows.end;
 }
 
 inline Pixel* pixelAt(int x, int y) { return viewRows.data()[static_cast<std::size_t>(y)] + x; }
@@ -48,9 +59,9 @@ inline void paint(const Edge& edge, int x, int y) {
 
 // The solid part of row y from xa to xb inclusive.
 template <class G, bool Clip>
-inline void span(int y, int xa, int xb, Pixel colour) {
+inline void span(int y, int xa, int xb, Pixel colour, Rows rows) {
     if constexpr (Clip) {
-        if (static_cast<unsigned>(y) >= static_cast<unsigned>(viewHeight)) return;
+        if (y < rows.top || y >= rows.end) return;
         xa = std::max(xa, 0);
         xb = std::min(xb, viewWidth - 1);
     }
@@ -73,7 +84,7 @@ void axes(int x, int y, int left, int right, int top, int bottom, Pixel colour, 
     if (shows(CentreRowIn | RightIn)) paint(edge, right, y);
     if (shows(CentreColumnIn | TopIn)) paint(edge, x, top);
     if (shows(CentreColumnIn | BottomIn)) paint(edge, x, bottom);
-    span<G, Clip>(y, left + 1, right - 1, colour);
+    span<G, Clip>(y, left + 1, right - 1, colour, Clip ? drawableRows() : Rows{});
 }
 
 // The four diagonal neighbours of a small disc (here left = x − 1 … bottom = y + 1).
@@ -94,8 +105,9 @@ template <class G, bool Clip>
 void step(int outerLeft, int outerRight, int innerLeft, int innerRight, int outerTop, int outerBottom,
           int innerTop, int innerBottom, Pixel colour, int coverage, int newRow) {
     const auto edge = G::edge(colour, coverage);
-    const auto put = [&edge](int px, int py) {
-        if (!Clip || inView(px, py)) paint(edge, px, py);
+    const Rows rows = Clip ? drawableRows() : Rows{};
+    const auto put = [&edge, rows](int px, int py) {
+        if (!Clip || inView(px, py, rows)) paint(edge, px, py);
     };
     put(outerLeft, innerTop);
     put(outerRight, innerTop);
@@ -109,11 +121,11 @@ void step(int outerLeft, int outerRight, int innerLeft, int innerRight, int oute
         put(innerLeft, outerBottom);
         put(innerRight, outerBottom);
     }
-    span<G, Clip>(innerTop, outerLeft + 1, outerRight - 1, colour);
-    span<G, Clip>(innerBottom, outerLeft + 1, outerRight - 1, colour);
+    span<G, Clip>(innerTop, outerLeft + 1, outerRight - 1, colour, rows);
+    span<G, Clip>(innerBottom, outerLeft + 1, outerRight - 1, colour, rows);
     if (newRow && !capsAreRows) {
-        span<G, Clip>(outerTop, innerLeft + 1, innerRight - 1, colour);
-        span<G, Clip>(outerBottom, innerLeft + 1, innerRight - 1, colour);
+        span<G, Clip>(outerTop, innerLeft + 1, innerRight - 1, colour, rows);
+        span<G, Clip>(outerBottom, innerLeft + 1, innerRight - 1, colour, rows);
     }
 }
 

@@ -22,7 +22,7 @@ struct NormalGroup {  // lerp toward the colour by the coverage; store inside
     struct Edge {
         Pixel colour;
         unsigned coverage;
-        Pixel operator()(Pixel d) const { return lerpPixel(d, colour, coverage); }
+        Pixel operator()(Pixel d) const { return blendops::lerpOne(d, colour, coverage); }
     };
     static Edge edge(Pixel colour, int coverage) { return {colour, static_cast<unsigned>(coverage)}; }
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Normal>(p, colour, count); }
@@ -32,7 +32,7 @@ struct AlphaGroup {  // the colour's alpha times the coverage; lerp by the alpha
     struct Edge {
         Pixel colour;
         unsigned amount;
-        Pixel operator()(Pixel d) const { return lerpPixel(d, colour, amount); }
+        Pixel operator()(Pixel d) const { return blendops::lerpOne(d, colour, amount); }
     };
     static Edge edge(Pixel colour, int coverage) {
         return {colour, (alphaOf(colour) * static_cast<unsigned>(coverage)) >> 8};
@@ -43,7 +43,7 @@ struct AlphaGroup {  // the colour's alpha times the coverage; lerp by the alpha
 struct AddGroup {  // add the colour scaled by the coverage, all four channels
     struct Edge {
         Pixel scaled;
-        Pixel operator()(Pixel d) const { return addPixel(d, scaled); }
+        Pixel operator()(Pixel d) const { return blendops::addOne(d, scaled); }
     };
     static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Add>(p, colour, count); }
@@ -52,7 +52,7 @@ struct AddGroup {  // add the colour scaled by the coverage, all four channels
 struct SubtractGroup {
     struct Edge {
         Pixel scaled;
-        Pixel operator()(Pixel d) const { return subPixel(d, scaled); }
+        Pixel operator()(Pixel d) const { return blendops::subOne(d, scaled); }
     };
     static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Subtract>(p, colour, count); }
@@ -61,7 +61,7 @@ struct SubtractGroup {
 struct MultiplyGroup {  // multiply by white-with-alpha-0 interpolated toward the colour
     struct Edge {
         Pixel multiplier;
-        Pixel operator()(Pixel d) const { return mulPixel(d, multiplier); }
+        Pixel operator()(Pixel d) const { return blendops::mulOne(d, multiplier); }
     };
     static Edge edge(Pixel colour, int coverage) {
         return {lerpPixel(0x00FFFFFFu, colour, static_cast<unsigned>(coverage))};
@@ -78,8 +78,8 @@ constexpr DiscRoutineTable routinesOf() {
 
 }  // namespace
 
-DiscRoutineTable discRoutines = routinesOf<NormalGroup>();
-int currentDiscMode = -1;
+thread_local constinit DiscRoutineTable discRoutines = routinesOf<NormalGroup>();
+thread_local constinit int currentDiscMode = -1;
 
 void resetDiscRoutines() {
     discRoutines = routinesOf<NormalGroup>();

@@ -3,7 +3,7 @@
 // drawDisc calls its pieces through this table, which selectDiscMode refills only when the
 // mode changes between discs: the mode is never tested per pixel. Groups exist for Alpha,
 // Add, Subtract and Multiply; every other number (Normal included) gets the Normal group.
-// Worker thread only.
+// Per thread: the worker and each render-pool thread have their own table.
 #pragma once
 
 #include "display/view.h"
@@ -26,8 +26,9 @@ struct DiscRoutineTable {
     void (*stepClipped)(int, int, int, int, int, int, int, int, Pixel colour, int coverage, int newRow);
 };
 
-extern DiscRoutineTable discRoutines;  // the routines of currentDiscMode's group
-extern int currentDiscMode;            // raw mode number last selected; −1 at start
+// Each drawing thread keeps its own table: render jobs draw discs side by side.
+extern thread_local constinit DiscRoutineTable discRoutines;  // the routines of currentDiscMode's group
+extern thread_local constinit int currentDiscMode;           // raw mode number last selected; −1 at start
 
 // Fills the table for `mode` unless `mode` is already current (the raw number is kept, so
 // 7 selected twice switches once although it draws with the Normal group).

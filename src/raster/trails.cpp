@@ -1,6 +1,7 @@
 // trails.cpp — the trail fade and the echo image.
 #include "raster/trails.h"
 
+#include "raster/bands.h"
 #include "raster/blocks.h"
 #include "shell/aligned_memory.h"
 
@@ -56,30 +57,26 @@ void fadeTrails() {
         const int renewed = ensureBlock(block, echoBufferCapacity, needed, 0);
         echoBuffer = static_cast<Pixel*>(block);
         if (echoBuffer == nullptr) return;  // "Out of memory" is already on its way
-        if (renewed != 0)
-            echoCountdown = 0;
-        else if (echoCountdown > 0)
-            restoreView(echoBuffer);  // start again from the saved trail image
+        if (renewed != 0) echoCountdown = 0;  // nothing saved yet to start again from
     } else {
         echoCountdown = 0;
     }
 
+    // What each band does, decided once: start from the saved image, fade, save the image.
+    const bool restore = echoPeriod > 0 && echoCountdown > 0;
+    const bool save = echoPeriod > 0 && echoCountdown == 0;
     const TrailFill fill = trailFill(trailType, trailStrong, backgroundColour);
-    if (fill.faded) {
-        // From the lowest address up: one run when the rows touch, else row by row.
-        const int up = -viewRowStride;
-        if (viewFullWidth)
-            fillRows(fill.mode, viewFirstPixel, fill.colour, viewPixelCount, 1, up);
-        else
-            fillRows(fill.mode, viewFirstPixel, fill.colour, viewWidth, viewHeight, up);
-    }
+    Pixel* const echo = echoBuffer;
+    forEachBand(viewHeight, [restore, save, fill, echo](RowBand band) {
+        if (restore) restoreViewBand(echo, band);
+        if (fill.faded) fillViewBand(band, fill.mode, fill.colour);
+        if (save) saveViewBand(echo, band);
+    });
 
     if (echoPeriod > 0) {
-        if (echoCountdown == 0) {
-            saveView(echoBuffer, -1);
+        if (save)
             echoCountdown = echoPeriod;
-        } else {
+        else
             --echoCountdown;
-        }
     }
 }

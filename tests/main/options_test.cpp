@@ -1,6 +1,8 @@
 // The Linux program's options and its one-line errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "main/options.h"
 
 namespace {
@@ -53,6 +55,13 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--record", "a.y4m"},
         {"--record", "", "--size", "64x64", "--frames", "3"},
         {"--record", "a.y4m", "--size", "64x64", "--frames", "3", "--window"},
+        {"--threads", "0"},
+        {"--threads", "65"},
+        {"--threads", "two"},
+        {"--checksum"},
+        {"--checksum", "--size", "64x64"},
+        {"--checksum", "--size", "64x64", "--frames", "3", "--window"},
+        {"--root", "--checksum", "--size", "64x64", "--frames", "3"},
     };
     for (const auto& args : bad) {
         LinuxOptions o;
@@ -73,6 +82,15 @@ TEST(LinuxOptions, HackSettingsAndRecording) {
     EXPECT_EQ(h.quality, -1);
     EXPECT_EQ(h.palette, 28);
     EXPECT_TRUE(h.haveSeed);  // the seed no longer needs --render
+    EXPECT_EQ(h.threads, 0);  // one per core unless asked
+
+    LinuxOptions t;
+    ASSERT_TRUE(parseLinuxOptions({"--threads", "1", "--render", "a.png", "--size", "64x48", "--frames", "3"}, t, error))
+        << error;
+    EXPECT_EQ(t.threads, 1);
+    const std::vector<std::string> carried = startOptionArguments(t);  // into a restarted program
+    const std::vector<std::string> pair{"--threads", "1"};
+    EXPECT_NE(std::search(carried.begin(), carried.end(), pair.begin(), pair.end()), carried.end());
 
     LinuxOptions w;
     ASSERT_TRUE(parseLinuxOptions({"-window-id", "0x2a00005", "--quality", "high"}, w, error)) << error;
@@ -121,3 +139,17 @@ TEST(LinuxOptions, WindowIdsAndTheDaemonsWindow) {
 }
 
 }  // namespace
+
+TEST(LinuxOptions, ChecksumIsAHeadlessRunOfItsOwnOrBesideARender) {
+    LinuxOptions alone, beside;
+    std::string error;
+    ASSERT_TRUE(parseLinuxOptions({"--checksum", "--size", "64x48", "--frames", "3"}, alone, error)) << error;
+    EXPECT_TRUE(alone.checksum);
+    EXPECT_TRUE(alone.headless());
+    EXPECT_FALSE(alone.render);
+    ASSERT_TRUE(parseLinuxOptions({"--render", "a.png", "--checksum", "--size", "64x48", "--frames", "3"}, beside, error));
+    EXPECT_TRUE(beside.checksum && beside.render);
+    LinuxOptions missing;
+    EXPECT_FALSE(parseLinuxOptions({"--checksum", "--frames", "3"}, missing, error));
+    EXPECT_EQ(error, "--checksum needs --size WxH and --frames N");
+}

@@ -1,0 +1,35 @@
+# Web.cmake — the show in a web browser: the core compiled to WebAssembly with Debian's
+# emscripten (preset `web`, build-web/), no SDL or other port, nothing fetched at build time.
+#
+#   glimmerset.js, glimmerset.wasm   the program the site's pages load: the live show on a
+#                                    canvas (src/platform/web), or a tuning rendered
+#                                    headless-style for a fixed number of frames
+#
+# One thread: a static host cannot send the headers that shared-memory threads need. The
+# show's worker runs as a fiber on the page's one thread and yields to the browser at its
+# wait points (Asyncify); the render pool runs with one thread. `tools/site` assembles the
+# site around the program in build-web/site/.
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
+add_library(glimmerset_web STATIC ${WEB_SOURCES})
+target_include_directories(glimmerset_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(glimmerset_web PUBLIC glimmerset_headless)
+
+add_executable(glimmerset_page ${CMAKE_SOURCE_DIR}/src/main/web_main.cpp
+  ${CMAKE_SOURCE_DIR}/src/main/web_params.cpp
+  ${CMAKE_SOURCE_DIR}/src/main/frame_checksum.cpp)
+set_target_properties(glimmerset_page PROPERTIES OUTPUT_NAME glimmerset SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_definitions(glimmerset_page PRIVATE GLIMMERSET_VERSION="${PROJECT_VERSION}")
+target_link_libraries(glimmerset_page PRIVATE glimmerset_core glimmerset_web glimmerset_headless)
+target_link_options(glimmerset_page PRIVATE
+  -sASYNCIFY                      # the worker fiber and the loop's sleeps
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1         # the frame buffer follows the window's size
+  -sMAXIMUM_MEMORY=2147483648
+  -sINITIAL_MEMORY=67108864
+  -sTOTAL_STACK=2097152
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall)

@@ -1,0 +1,136 @@
+// page.js — the page around the show: notices, full screen, the message box, pasted
+// tunings and the render mode's result. The show itself is glimmerset.js/.wasm; it calls
+// window.glimmersetPage for everything it wants the page to do.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('show');
+  const notice = document.getElementById('notice');
+  const progress = document.getElementById('progress');
+  const result = document.getElementById('render-result');
+  const checksum = document.getElementById('checksum');
+  const dialog = document.getElementById('message-box');
+  const bar = document.getElementById('bar');
+  let noticeTimer = 0;
+
+  function inFullScreen() {
+    return !!(document.fullscreenElement || document.webkitFullscreenElement);
+  }
+
+  function enterFullScreen() {
+    const root = document.documentElement;
+    const request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!request || inFullScreen()) return;
+    const asked = request.call(root);
+    if (asked && asked.catch) asked.catch(() => showNotice('This browser did not allow full screen here.'));
+  }
+
+  function leaveFullScreen() {
+    const exit = document.exitFullscreen || document.webkitExitFullscreen;
+    if (!exit || !inFullScreen()) return;
+    const left = exit.call(document);
+    if (left && left.catch) left.catch(() => {});
+  }
+
+  function showNotice(text) {
+    notice.textContent = String(text);
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { notice.hidden = true; }, 20000);
+  }
+
+  function showMessageBox(caption, text, error) {
+    const answer = () => {
+      if (window.Module && Module._glimmerset_message_box_closed) Module._glimmerset_message_box_closed();
+    };
+    if (!dialog || typeof dialog.showModal !== 'function') {
+      showNotice(caption + ': ' + text);
+      answer();
+      return;
+    }
+    document.getElementById('message-caption').textContent = caption;
+    document.getElementById('message-text').textContent = text;
+    dialog.classList.toggle('error', !!error);
+    dialog.addEventListener('close', answer, {once: true});
+    if (dialog.open) dialog.close();
+    leaveFullScreen();
+    dialog.showModal();
+  }
+
+  window.glimmersetPage = {
+    notice: showNotice,
+    messageBox: showMessageBox,
+    leaveFullScreen: leaveFullScreen,
+    state(state, width, height, frames) {
+      document.body.dataset.show = state;
+      if (state === 'rendering') {
+        document.body.classList.add('render-mode');
+        progress.hidden = false;
+        progress.textContent = 'Rendering ' + frames + ' frames at ' + width + ' × ' + height + '…';
+      } else if (state === 'rendered') {
+        progress.textContent = frames + ' frames at ' + width + ' × ' + height + ', rendered in your browser.';
+        result.hidden = false;
+      }
+    },
+    progress(text, done, total) {
+      progress.textContent = 'Rendering: frame ' + done + ' of ' + total + '…';
+    },
+    checksum(hex) {
+      checksum.textContent = hex;
+      checksum.value = hex;
+    },
+  };
+
+  // The show's worker starts on its own; a page error becomes a notice, never a blank page.
+  window.Module = {
+    onAbort(what) {
+      document.body.dataset.show = 'failed';
+      showNotice('The show stopped: ' + what + '. Reload the page to start it again.');
+    },
+  };
+  window.addEventListener('error', (event) => {
+    if (event.filename && /glimmerset\.(js|wasm)/.test(event.filename)) {
+      showNotice('The show could not run in this browser: ' + event.message);
+    }
+  });
+  if (typeof WebAssembly !== 'object') showNotice('This browser cannot run WebAssembly, which the show needs.');
+
+  // Outside full screen a click on the show asks for full screen, and goes no further:
+  // inside it, clicks belong to the show (its close box leaves full screen again).
+  const outsideFullScreen = (event) => {
+    if (event.target === canvas && !inFullScreen() && !document.body.classList.contains('render-mode')) {
+      event.stopPropagation();
+      if (event.type === 'click') enterFullScreen();
+    }
+  };
+  for (const type of ['mousedown', 'mouseup', 'click']) window.addEventListener(type, outsideFullScreen, true);
+  document.getElementById('full-screen').addEventListener('click', enterFullScreen);
+  document.addEventListener('fullscreenchange', () => {
+    document.body.classList.toggle('full-screen', inFullScreen());
+    canvas.focus({preventScroll: true});
+  });
+
+  // The bar fades while the mouse rests over the show.
+  let idleTimer = 0;
+  const wake = () => {
+    bar.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => bar.classList.add('idle'), 3000);
+  };
+  window.addEventListener('mousemove', wake);
+  wake();
+
+  // A tuning pasted into the page plays at once, and its address can be shared. The
+  // desktop's clipboard tunings begin with the program's name, which is not part of it.
+  document.addEventListener('paste', (event) => {
+    if (document.body.classList.contains('render-mode')) return;
+    const text = (event.clipboardData && event.clipboardData.getData('text/plain')) || '';
+    const tuning = text.replace(/^\s*glimmerset(\s+|$)/i, '').trim();
+    if (!tuning) return;
+    event.preventDefault();
+    const address = new URL(window.location.href);
+    address.search = '';
+    address.searchParams.set('tuning', tuning);
+    window.location.assign(address.toString());
+  });
+})();

@@ -1,0 +1,38 @@
+// render_pool.h — the threads that share the drawing of a frame.
+//
+// The frame is cut into horizontal bands and each band is one job; the show's worker
+// hands a batch of jobs to the pool, takes jobs itself like every pool thread, and goes on
+// when all of them are done. Jobs are pure drawing on memory the batch owns: they never
+// wait, never call the platform and always finish within the frame, so a batch cannot hold
+// up a close (the show's worker reaches its next wait point right after the frame).
+//
+// The pool is made once per run (configureRenderPool), with one thread fewer than the
+// threads it is asked for: the caller is the last one. Its threads sleep on a condition
+// between batches, never spin, and are stopped cooperatively: asked to stop, woken, joined.
+// A pool of one thread has no threads at all and runs every batch inline, in job order:
+// the single-threaded path is the same code with one band.
+//
+// runParallel may be called from one thread at a time, and not from inside a job.
+#pragma once
+
+#include <type_traits>
+
+// Render threads a run draws with: 0 one per processor core, 1 the plain single-threaded
+// path, N that many (capped at kMaxRenderThreads). Set from the command line.
+extern int renderThreadSetting;
+constexpr int kMaxRenderThreads = 64;
+
+// Makes the pool for `threads` threads in all (0: one per core); keeps it when it already
+// has that many. Returns the number of threads in all.
+int configureRenderPool(int threads);
+int renderPoolThreads();  // threads in all, the caller included (1 without a pool)
+void stopRenderPool();    // stops and joins the pool's threads; the next batch runs inline
+
+// Runs job(context, 0 .. jobCount − 1) on the pool and the calling thread; returns when
+// every job has finished.
+void runParallel(int jobCount, void (*job)(void* context, int index), void* context);
+
+template <class Body>  // body(int index), called from several threads at once
+void parallelFor(int jobCount, Body& body) {
+    runParallel(jobCount, [](void* c, int i) { (*static_cast<Body*>(c))(i); }, &body);
+}

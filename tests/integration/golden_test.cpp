@@ -1,0 +1,57 @@
+// Golden pictures: a handful of tunings rendered headless, their checksums fixed here.
+// Any change of the picture fails this test, whichever drawing path made it; a deliberate
+// change of the look must update the table (the failure prints the new value).
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "support/show_run.h"
+
+namespace {
+
+using testing_support::pictureChecksum;
+using testing_support::renderShow;
+
+struct Golden {
+    const char* name;
+    const char* tuning;
+    int width, height, frames;
+    std::uint64_t checksum;
+};
+
+// Key names: lower case presses, upper case releases, numbers wait frames.
+// g longer trails, h echo interval, k kaleidoscope, m multiscope, n5 low quality (half
+// resolution), pu zoom in, w fly forward, a rotate.
+constexpr const char* kDefault = "";
+constexpr const char* kTrailsEcho = "randomSEED 3 g G g G h H h H 200";
+constexpr const char* kMultiscope = "randomSEED 5 g G k K m M 200";
+constexpr const char* kHalf = "randomSEED 9 n5 N5 200";
+constexpr const char* kFlight = "randomSEED 11 pu 15 Pu w 40 W a 10 A 200";
+
+const Golden kGolden[] = {
+    {"default", kDefault, 160, 120, 60, 0x75657927B0C17EA8ull},
+    {"default", kDefault, 333, 250, 60, 0x0E7FB768E7E204FBull},
+    {"trails and echo", kTrailsEcho, 160, 120, 90, 0xA177F3D36EA2B6D7ull},
+    {"trails and echo", kTrailsEcho, 333, 250, 90, 0xB5C2DDB404C20233ull},
+    {"kaleidoscope with multiscope", kMultiscope, 160, 120, 90, 0xD0093DEE02E5093Dull},
+    {"kaleidoscope with multiscope", kMultiscope, 333, 250, 90, 0x5019A64A07EF3A63ull},
+    {"half resolution", kHalf, 160, 120, 60, 0xCB0D562359AA80BDull},
+    {"half resolution", kHalf, 333, 250, 60, 0xD28208184ACDEA46ull},
+    {"zoomed flight", kFlight, 160, 120, 100, 0x53E7C989CB2CCA63ull},
+    {"zoomed flight", kFlight, 333, 250, 100, 0x527077B926EA477Full},
+};
+
+TEST(Golden, TuningsRenderTheirRecordedPictures) {
+    for (const Golden& g : kGolden) {
+        SCOPED_TRACE(testing::Message() << g.name << " " << g.width << "x" << g.height);
+        const auto image = renderShow(g.tuning, g.width, g.height, g.frames);
+        ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(g.width) * g.height);
+        const std::uint64_t sum = pictureChecksum(image.pixels);
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%016" PRIX64, sum);
+        EXPECT_EQ(sum, g.checksum) << "picture checksum now " << text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "shell/render_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every index of every batch runs exactly once, whatever the thread and job counts, and
+// the pool can be remade and stopped between batches.
+TEST(RenderPool, RunsEveryJobOnceForAnyThreadCount) {
+    for (const int threads : {1, 2, 3, 7}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(configureRenderPool(threads), threads);
+        EXPECT_EQ(renderPoolThreads(), threads);
+        for (const int jobs : {0, 1, 2, 5, 64, 1000}) {
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(jobs));
+            for (int batch = 0; batch < 20; ++batch) {
+                auto job = [&runs](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1); };
+                parallelFor(jobs, job);
+            }
+            for (int i = 0; i < jobs; ++i) EXPECT_EQ(runs[static_cast<std::size_t>(i)].load(), 20) << "job " << i;
+        }
+    }
+    stopRenderPool();
+    EXPECT_EQ(renderPoolThreads(), 1);
+    configureRenderPool(1);
+}
+
+TEST(RenderPool, JobsRunOnSeveralThreadsAndOneThreadRunsInline) {
+    configureRenderPool(3);
+    std::set<std::thread::id> seen;
+    std::mutex m;
+    std::atomic<int> waiting{0};
+    // Each job waits (briefly, bounded) until three are running at once: only a pool whose
+    // threads really take jobs gets there.
+    auto job = [&](int) {
+        waiting.fetch_add(1);
+        for (int i = 0; i < 2000 && waiting.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard<std::mutex> g(m);
+        seen.insert(std::this_thread::get_id());
+    };
+    parallelFor(3, job);
+    EXPECT_EQ(seen.size(), 3u);
+
+    configureRenderPool(1);
+    std::vector<int> order;
+    auto inline_job = [&order](int i) { order.push_back(i); };
+    parallelFor(5, inline_job);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// browser.test.mjs — the site in a real browser (headless Chromium): the live show, the
+// render mode against the Linux renderer, keys, and bad addresses.
+//
+//   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
+//   GLIMMERSET_RENDERER  the Linux program, for the checksums to compare with
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Browser, decodePng, sleep } from './cdp.mjs';
+
+const site = process.env.GLIMMERSET_SITE;
+const renderer = process.env.GLIMMERSET_RENDERER;
+assert.ok(site && renderer, 'GLIMMERSET_SITE and GLIMMERSET_RENDERER must be set (tools/web-test sets them)');
+
+let browser, page;
+before(async () => {
+  browser = await Browser.launch();
+  page = await browser.newPage();
+});
+after(async () => { await browser.close(); });
+
+function address(params = {}) {
+  const url = new URL('index.html', site);
+  for (const [key, value] of Object.entries(params)) url.searchParams.set(key, value);
+  return url.toString();
+}
+
+// What a screenshot of the show holds: how many colours, how much of it is lit, and the
+// mean share of red, green and blue in its lit pixels (the palette's signature).
+function looks(png) {
+  const { width, height, rgba } = decodePng(png);
+  const colours = new Set();
+  let lit = 0;
+  const share = [0, 0, 0];
+  for (let i = 0; i < width * height; ++i) {
+    const r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2];
+    colours.add((r << 16) | (g << 8) | b);
+    if (Math.max(r, g, b) < 60) continue;
+    ++lit;
+    share[0] += r / (r + g + b);
+    share[1] += g / (r + g + b);
+    share[2] += b / (r + g + b);
+  }
+  return { colours: colours.size, litFraction: lit / (width * height), share: share.map((s) => s / Math.max(lit, 1)) };
+}
+
+const distance = (a, b) => Math.hypot(...a.map((v, i) => v - b[i]));
+
+async function openLive(params = {}) {
+  await page.goto(address(params));
+  await page.waitFor("document.body.dataset.show === 'live'", 20000, 'the live show');
+  await sleep(2500);  // a few dozen frames
+}
+
+async function notice() {
+  return page.evaluate("(n => n.hidden ? '' : n.textContent)(document.getElementById('notice'))");
+}
+
+describe('the live show', () => {
+  test('fills the page with the lit cloud in thousands of colours', async () => {
+    await openLive();
+    const seen = looks(await page.screenshot());
+    assert.ok(seen.colours > 2000, `only ${seen.colours} colours`);
+    assert.ok(seen.litFraction > 0.01, `only ${(seen.litFraction * 100).toFixed(2)}% lit`);
+    const canvas = await page.evaluate("(c => [c.width, c.height, innerWidth, innerHeight])(document.getElementById('show'))");
+    assert.deepEqual([canvas[0], canvas[1]], [canvas[2], canvas[3]], 'the canvas is the page');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('answers a key: Enter moves on to the next palette', async () => {
+    await openLive();
+    const before1 = looks(await page.screenshot()).share;
+    await sleep(600);
+    const before2 = looks(await page.screenshot()).share;
+    await page.pressKey('Enter', 'Enter', 13);
+    await sleep(1500);
+    const afterEnter = looks(await page.screenshot()).share;
+    const drift = distance(before1, before2), change = distance(before2, afterEnter);
+    assert.ok(change > 0.04 && change > 3 * drift,
+      `colour signature moved ${change.toFixed(3)} after Enter, ${drift.toFixed(3)} without a key`);
+    assert.deepEqual(page.problems, []);
+  });
+});
+
+describe('render mode', () => {
+  const work = mkdtempSync(join(tmpdir(), 'glimmerset-web-'));
+  after(() => rmSync(work, { recursive: true, force: true }));
+  const cases = [
+    { name: 'the built-in show', tuning: null, size: '320x200', frames: 120 },
+    { name: 'seed 7 and the kaleidoscope', tuning: 'randomSEED 7 K', size: '320x240', frames: 150 },
+    { name: 'trails and a palette change', tuning: 'randomSEED 21 G G G G G En 30 En', size: '256x160', frames: 160 },
+  ];
+  for (const c of cases) {
+    test(`computes what the Linux renderer computes: ${c.name}`, async () => {
+      const args = ['--checksum', '--size', c.size, '--frames', String(c.frames)];
+      const params = { size: c.size, frames: String(c.frames) };
+      if (c.tuning !== null) {
+        const file = join(work, 'tuning.txt');
+        writeFileSync(file, c.tuning, 'latin1');
+        args.push('--tuning', file);
+        params.tuning = c.tuning;
+      }
+      const expected = execFileSync(renderer, args, { encoding: 'utf8' }).trim();
+      assert.match(expected, /^[0-9a-f]{16}$/);
+      await page.goto(address(params));
+      await page.waitFor("document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'", 120000, 'the render');
+      assert.equal(await page.evaluate("document.getElementById('checksum').textContent"), expected);
+      const [w, h] = c.size.split('x').map(Number);
+      assert.deepEqual(await page.evaluate("(c => [c.width, c.height])(document.getElementById('show'))"), [w, h]);
+      assert.equal(await notice(), '');
+      assert.deepEqual(page.problems, []);
+    });
+  }
+
+  test('a huge size is bounded and said so', async () => {
+    await page.goto(address({ size: '100000x100000', frames: '2' }));
+    await page.waitFor("document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'", 120000, 'the render');
+    assert.equal(await page.evaluate('document.body.dataset.show'), 'rendered');
+    assert.deepEqual(await page.evaluate("(c => [c.width, c.height])(document.getElementById('show'))"), [2880, 2880]);
+    assert.match(await notice(), /size 100000x100000 is out of bounds \(rendering 2880x2880\)/);
+    assert.deepEqual(page.problems, []);
+  });
+});
+
+describe('a bad address', () => {
+  const cases = [
+    { params: { tuning: 'randomSEED 7 kaleido' }, says: /'kaleido' is not a key name or a number/ },
+    { params: { tuning: 'randomSEED 7 \u2603' }, says: /U\+2603 cannot be part of a tuning/ },
+    { params: { tuning: 'K\u0001L' }, says: /control character/ },
+    { params: { tuning: '   ' }, says: /it is empty/ },
+    { params: { tuning: 'K '.repeat(9000) }, says: /longer than 16384 characters/ },
+    { params: { tuning: '%E0%A4%A', frames: 'many' }, says: /is not a key name.*frames 'many' is not a number of frames/ },
+  ];
+  for (const c of cases) {
+    test(`plays the default show with a one-line notice: ${JSON.stringify(c.params).slice(0, 60)}`, async () => {
+      await openLive(c.params);
+      const text = await notice();
+      assert.match(text, c.says);
+      assert.ok(!text.includes('\n'), 'one line');
+      const seen = looks(await page.screenshot());
+      assert.ok(seen.colours > 2000 && seen.litFraction > 0.01, 'the show plays');
+      assert.deepEqual(page.problems, []);
+    });
+  }
+});
