@@ -217,10 +217,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         error = std::string("--window and ") + out.headlessOption() + " do not go together";
         return false;
     }
-    if (out.root && out.haveWindowId) {
-        error = "--root and --window-id do not go together";
-        return false;
-    }
     if (hack && (out.window || out.headless())) {
         error = std::string(out.root ? "--root" : "--window-id") + " does not go with " +
                 (out.window ? "--window" : out.headlessOption());
@@ -245,12 +241,14 @@ bool chooseHackWindow(const LinuxOptions& options, const char* envWindow, HackWi
         out.active = true;
         return true;
     }
-    if (options.root) {
-        out.active = true;
-        out.root = true;
-    } else if (options.haveWindowId) {
+    // A window id wins over --root: the settings program's preview appends -window-id to
+    // the configured command, which usually says --root.
+    if (options.haveWindowId) {
         out.active = true;
         out.id = options.windowId;
+    } else if (options.root) {
+        out.active = true;
+        out.root = true;
     }
     return true;
 }

@@ -48,7 +48,6 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--window-id", "0x"},
         {"--window-id", "12ab"},
         {"--window-id", "0x1ffffffff"},
-        {"--root", "--window-id", "5"},
         {"--root", "--window"},
         {"--root", "/s"},
         {"--root", "--render", "a.png", "--size", "64x64", "--frames", "3"},
@@ -129,6 +128,14 @@ TEST(LinuxOptions, WindowIdsAndTheDaemonsWindow) {
     EXPECT_TRUE(target.active && target.root);
     EXPECT_FALSE(chooseHackWindow(root, "junk", target, error));
     EXPECT_EQ(error.find('\n'), std::string::npos);
+
+    // The settings program's preview: the configured "--root" with its window id after it.
+    LinuxOptions preview;
+    ASSERT_TRUE(parseLinuxOptions({"--root", "-window-id", "0x2a"}, preview, error)) << error;
+    ASSERT_TRUE(chooseHackWindow(preview, nullptr, target, error));
+    EXPECT_TRUE(target.active);
+    EXPECT_FALSE(target.root);
+    EXPECT_EQ(target.id, 0x2aul);
 
     LinuxOptions plain, render;
     ASSERT_TRUE(chooseHackWindow(plain, nullptr, target, error));
