@@ -169,7 +169,6 @@ bool restartProgram(const std::wstring& programPath) {
     return failed == 0;
 }
 
-#include "platform/common/thread_clock.inc"
 #include "platform/common/linux_services.inc"
 
 }  // namespace platform::sdl

@@ -53,7 +53,6 @@ bool restartProgram(const std::wstring&) {
     return true;
 }
 
-#include "platform/common/thread_clock.inc"
 #include "platform/common/linux_services.inc"
 
 }  // namespace platform::xhack
