@@ -10,7 +10,6 @@
 #include <new>
 #include <thread>
 
-#include "platform/common/pixel_block.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/messages.h"
 
@@ -321,6 +320,8 @@ std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WPar
 }
 
 // --- surfaces ----------------------------------------------------------------------------
+constexpr std::align_val_t surfaceAlignment{64};
+
 struct HeadlessSurface {
     int width, height;
     std::uint32_t* pixels;
@@ -332,7 +333,10 @@ DeviceContext beginPaint(WindowHandle window) { return window; }
 void endPaint(WindowHandle) {}
 
 Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
-    std::uint32_t* data = common::allocatePixels(width, height);
+    if (width <= 0 || height <= 0) return 0;
+    const std::size_t bytes = (static_cast<std::size_t>(width) * height * 4 + 63) / 64 * 64;
+    // Aligned new rather than std::aligned_alloc, which the Windows C runtime lacks.
+    auto* data = static_cast<std::uint32_t*>(::operator new(bytes, surfaceAlignment, std::nothrow));
     if (!data) return 0;
     auto* s = new HeadlessSurface{width, height, data};
     *pixels = data;
@@ -342,7 +346,7 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
 void destroySurface(Surface surface) {
     auto* s = reinterpret_cast<HeadlessSurface*>(surface);
     if (!s) return;
-    common::freePixels(s->pixels);
+    ::operator delete(s->pixels, surfaceAlignment);
     delete s;
 }
 

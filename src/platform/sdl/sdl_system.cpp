@@ -26,6 +26,12 @@ namespace platform::sdl {
 
 namespace {
 
+std::uint32_t steadyMilliseconds() {
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
 void messageToStderr(const std::string& text, const std::string& caption) {
     std::cerr << caption << ": " << text << std::endl;
 }
@@ -52,6 +58,32 @@ std::string utf8FromLatin1(const std::string& text) {
 }
 
 }  // namespace
+
+// --- time ----------------------------------------------------------------------------
+
+std::uint32_t milliseconds() { return steadyMilliseconds(); }
+
+std::uint32_t tickCount() { return steadyMilliseconds(); }
+
+void sleepMilliseconds(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void raiseTimerResolution() {
+    // Sleeps may end up to the timer slack late; make it 1 us for this thread and the
+    // threads it starts later (the worker), so 1 ms sleeps stay 1 ms.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+}
+
+// --- threads -------------------------------------------------------------------------
+
+bool startThread(void (*body)()) {
+    if (body == nullptr) return false;
+    try {
+        std::thread(body).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 // --- dialogs -------------------------------------------------------------------------
 

@@ -16,6 +16,34 @@
 
 namespace platform::xhack {
 
+// --- time ----------------------------------------------------------------------------
+
+std::uint32_t milliseconds() {
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+std::uint32_t tickCount() { return milliseconds(); }
+
+void sleepMilliseconds(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void raiseTimerResolution() {
+    // 1 ms sleeps stay 1 ms: timer slack of 1 us for this thread and the worker it starts.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+}
+
+// --- threads -------------------------------------------------------------------------
+
+bool startThread(void (*body)()) {
+    if (body == nullptr) return false;
+    try {
+        std::thread(body).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 // --- keyboard: the daemon owns it; no key is ever down for the hack --------------------
 
 std::uint16_t asyncKeyState(int) { return 0; }

@@ -11,7 +11,6 @@
 #include <new>
 #include <set>
 
-#include "platform/common/pixel_block.h"
 #include "platform/xhack/xhack_backend.h"
 #include "platform/xhack/xhack_state.h"
 #include "shell/messages.h"
@@ -73,11 +72,14 @@ void endPaint(WindowHandle) {}
 
 Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
     if (pixels != nullptr) *pixels = nullptr;
-    std::uint32_t* block = common::allocatePixels(width, height);
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    auto* block = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
     if (block == nullptr) return 0;
+    std::memset(block, 0, bytes);
     auto* surface = new (std::nothrow) FrameSurface{block, width, height, nullptr};
     if (surface == nullptr) {
-        common::freePixels(block);
+        std::free(block);
         return 0;
     }
     {
@@ -86,7 +88,7 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
         if (surface->image != nullptr) liveSurfaces.insert(surface);
     }
     if (surface->image == nullptr) {
-        common::freePixels(block);
+        std::free(block);
         delete surface;
         return 0;
     }
@@ -102,7 +104,7 @@ void destroySurface(Surface surface) {
         liveSurfaces.erase(frame);
         destroyFrameImage(frame->image);
     }
-    common::freePixels(frame->pixels);
+    std::free(frame->pixels);
     delete frame;
 }
 
