@@ -20,6 +20,7 @@
 #include "display/view.h"
 #include "particles/scene.h"
 #include "platform/headless/headless_backend.h"
+#include "raster/band_work.h"
 #include "raster/blocks.h"
 #include "raster/trails.h"
 #include "shell/app.h"
@@ -79,10 +80,12 @@ Result measure(int width, int height, int frames) {
         updateParticleCache(depthSort);
         const auto t2 = Clock::now();
         beginHalfFrame();
+        holdBandWork();
         clearFrame();
         fadeTrails();
         const auto t3 = Clock::now();
         drawParticles();
+        releaseBandWork();
         const auto t4 = Clock::now();
         endHalfFrame();
         const auto t5 = Clock::now();

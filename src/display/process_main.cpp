@@ -23,6 +23,7 @@
 #include "particles/simulation.h"
 #include "particles/wanderers.h"
 #include "platform/platform.h"
+#include "raster/band_work.h"
 #include "raster/blocks.h"
 #include "raster/trails.h"
 #include "scene/camera.h"
@@ -97,12 +98,14 @@ void renderFrame() {
     prepareProjection();
     updateParticleCache(depthSort);
     beginHalfFrame();
+    holdBandWork();  // the clear and fade ride along with the discs, band by band
     clearFrame();
     fadeTrails();
     const float centreY = moveCentre.y;
     moveCentre.y = centreY * aspectFactor;
     drawParticles();
     moveCentre.y = centreY;
+    releaseBandWork();
     endHalfFrame();
     if (postDrawHook) postDrawHook();
     present();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "raster/band_work.h"
 #include "raster/bands.h"
 #include "raster/blend_ops.h"
 
@@ -172,5 +173,6 @@ void fillViewBand(RowBand band, BlendMode mode, Pixel colour) {
 void clearFrame() {
     if (preClearHook != nullptr && preClearHook() == 0) return;
     if (viewPixelCount <= 0) return;
-    forEachBand(viewHeight, [](RowBand band) { fillViewBand(band, blend::Normal, backgroundColour); });
+    const Pixel colour = backgroundColour;
+    addBandWork([colour](RowBand band) { fillViewBand(band, blend::Normal, colour); });
 }

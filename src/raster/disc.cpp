@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "raster/disc_geometry.h"
 #include "raster/disc_routines.h"
@@ -24,6 +25,69 @@ struct RowWindow {
     int end = 0x7FFFFFFF;
 };
 thread_local RowWindow rowWindow;  // only touched here: no other file reaches the thread's copy
+// The row loop's arithmetic for step i: the reach before truncation, and the reach o.
+// Both only ever fall as i grows (every operation in them is monotonic), which is what
+// lets a band find its steps by bisection.
+float reachBeforeTruncation(float r2, int i) {
+    const float ii = static_cast<float>(static_cast<std::int64_t>(i) * i);
+    return std::sqrt(std::max(r2 - ii, 0.0f)) + 0.5f;
+}
+int reachOf(float r2, int i) { return static_cast<int>(reachBeforeTruncation(r2, i)); }
+
+struct StepRange {
+    int first, last;  // steps first .. last; empty when last < first
+};
+struct StepRanges {
+    StepRange range[4];
+    int count = 0;
+};
+
+// Steps i in 1 .. n − 1 whose reach lies in low .. high: reach falls with i, so they form
+// one run, found by bisection.
+StepRange stepsWithReachIn(float r2, int n, int low, int high) {
+    const auto firstWhere = [n](auto holds) {  // first i in 1 .. n − 1 where holds(i), else n
+        int lo = 1, hi = n;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (holds(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    const int first = firstWhere([&](int i) { return reachOf(r2, i) <= high; });
+    const int last = firstWhere([&](int i) { return reachOf(r2, i) < low; }) - 1;
+    return StepRange{first, last};
+}
+
+// The steps of a disc at row y with half extent n that can touch the drawable rows: a
+// step i paints rows y ± i and the cap rows y ± reach(i). In ascending order, merged.
+StepRanges stepsReaching(int y, int n, float r2, disc_geometry::Rows rows) {
+    // Row distances d ≥ 1 whose row y + d or y − d is drawable.
+    const std::int64_t below0 = std::int64_t{rows.top} - y, below1 = std::int64_t{rows.end} - 1 - y;
+    const std::int64_t above0 = std::int64_t{y} - (rows.end - 1), above1 = std::int64_t{y} - rows.top;
+    StepRange found[4];
+    int count = 0;
+    for (const auto& [d0, d1] : {std::pair{below0, below1}, std::pair{above0, above1}}) {
+        const std::int64_t low = std::max<std::int64_t>(d0, 1), high = std::min<std::int64_t>(d1, n);
+        if (low > high) continue;
+        found[count++] = StepRange{static_cast<int>(low), static_cast<int>(std::min<std::int64_t>(high, n - 1))};
+        found[count++] = stepsWithReachIn(r2, n, static_cast<int>(low), static_cast<int>(high));
+    }
+    for (int k = 1; k < count; ++k)  // at most four: insertion order by first step
+        for (int j = k; j > 0 && found[j].first < found[j - 1].first; --j) std::swap(found[j], found[j - 1]);
+    StepRanges merged;
+    for (int k = 0; k < count; ++k) {
+        const StepRange f = found[k];
+        if (f.last < f.first) continue;
+        if (merged.count > 0 && f.first <= merged.range[merged.count - 1].last + 1)
+            merged.range[merged.count - 1].last = std::max(merged.range[merged.count - 1].last, f.last);
+        else
+            merged.range[merged.count++] = f;
+    }
+    return merged;
+}
 }  // namespace
 
 void setDiscRowWindow(int top, int end) { rowWindow = RowWindow{top, end}; }
@@ -80,15 +144,28 @@ void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
         return;
     }
 
-    const auto step = whole ? discRoutines.stepFull : discRoutines.stepClipped;
     const float r2 = r * r;
-    int previous = n;
-    for (int i = 1; i < previous; ++i) {
-        const float ii = static_cast<float>(static_cast<std::int64_t>(i) * i);
-        const float m = std::sqrt(std::max(r2 - ii, 0.0f)) + 0.5f;
-        const int o = static_cast<int>(m);
-        const int a = static_cast<int>((m - static_cast<float>(o)) * 255.0f);
-        step(x - o, x + o, x - i, x + i, y - o, y + o, y - i, y + i, colour, a, o != previous ? 1 : 0);
-        previous = o;
+    const auto drawSteps = [&](auto step, StepRange range) {
+        int previous = range.first == 1 ? n : reachOf(r2, range.first - 1);
+        for (int i = range.first; i <= range.last && i < previous; ++i) {
+            const float m = reachBeforeTruncation(r2, i);
+            const int o = static_cast<int>(m);
+            const int a = static_cast<int>((m - static_cast<float>(o)) * 255.0f);
+            step(x - o, x + o, x - i, x + i, y - o, y + o, y - i, y + i, colour, a, o != previous ? 1 : 0);
+            previous = o;
+        }
+        return previous;
+    };
+    if (whole) {
+        drawSteps(discRoutines.stepFull, StepRange{1, n});
+        return;
+    }
+    // Clipped: only the steps that can reach a drawable row. The rest would paint nothing,
+    // and a tall disc cut into many bands would otherwise pay for all its steps in each.
+    StepRanges ranges = stepsReaching(y, n, r2, rows);
+    for (int k = 0; k < ranges.count; ++k) {
+        const StepRange range = ranges.range[k];
+        const int previous = drawSteps(discRoutines.stepClipped, range);
+        if (previous <= range.last) break;  // the diagonal is reached: no later step draws
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "raster/band_work.h"
 #include "raster/bands.h"
 #include "raster/disc.h"
 
@@ -33,13 +34,26 @@ namespace {
 
 void drawQueued(const QueuedDisc& d) { drawDisc(d.x, d.y, d.radius, d.colour, d.mode); }
 
+// Bands for the disc pass: the pool's usual cut, or, when the clear or fade rides along,
+// bands of about kCachedBandBytes so that a band is still in cache when its discs come.
+constexpr long long kCachedBandBytes = 1 << 20;
+int discBandCount(int rows) {
+    const int usual = bandCountFor(rows);
+    if (!bandWorkHeld() || rows < 16) return usual;
+    const long long bytes = static_cast<long long>(rows) * viewWidth * 4;
+    const long long cached = std::min<long long>((bytes + kCachedBandBytes - 1) / kCachedBandBytes, rows / 8);
+    return static_cast<int>(std::max<long long>(usual, cached));
+}
+
 }  // namespace
 
 void drawDiscBatch() {
     DiscBatch& b = discBatch;
     const int rows = viewHeight;
-    const int count = rows > 0 ? bandCountFor(rows) : 1;
+    const int count = rows > 0 ? discBandCount(rows) : 1;
     if (count <= 1) {
+        if (rows > 0) runHeldBandWork(RowBand{0, rows});
+        dropHeldBandWork();
         for (const QueuedDisc& d : b.discs) drawQueued(d);
         b.discs.clear();
         return;
@@ -61,10 +75,12 @@ void drawDiscBatch() {
     }
     auto job = [&b, rows, count](int band) {
         const RowBand r = bandOf(rows, count, band);
+        runHeldBandWork(r);
         setDiscRowWindow(r.top, r.end);
         for (const int i : b.bandDiscs[static_cast<std::size_t>(band)]) drawQueued(b.discs[static_cast<std::size_t>(i)]);
         clearDiscRowWindow();
     };
     parallelFor(count, job);
+    dropHeldBandWork();
     b.discs.clear();
 }

@@ -1,6 +1,7 @@
 // trails.cpp — the trail fade and the echo image.
 #include "raster/trails.h"
 
+#include "raster/band_work.h"
 #include "raster/bands.h"
 #include "raster/blocks.h"
 #include "shell/aligned_memory.h"
@@ -67,7 +68,7 @@ void fadeTrails() {
     const bool save = echoPeriod > 0 && echoCountdown == 0;
     const TrailFill fill = trailFill(trailType, trailStrong, backgroundColour);
     Pixel* const echo = echoBuffer;
-    forEachBand(viewHeight, [restore, save, fill, echo](RowBand band) {
+    addBandWork([restore, save, fill, echo](RowBand band) {
         if (restore) restoreViewBand(echo, band);
         if (fill.faded) fillViewBand(band, fill.mode, fill.colour);
         if (save) saveViewBand(echo, band);

@@ -300,6 +300,51 @@ TEST_F(Discs, TallAndOddSizedBuffersAreNeverOverrun) {
     EXPECT_TRUE(frame.guardsIntact());
 }
 
+// Drawn band by band through the row window, a disc paints what one whole call paints:
+// every band height, discs from one pixel to far taller than the view, centres inside,
+// above, below and beside it, and bands that hold only a disc's cap rows.
+TEST_F(Discs, BandByBandEqualsWhole) {
+    std::mt19937 random(17);
+    const int width = 71, height = 97;
+    struct Disc {
+        int x, y;
+        float r;
+        Pixel colour;
+        BlendMode mode;
+    };
+    std::vector<Disc> discs;
+    for (int i = 0; i < 300; ++i) {
+        const float r = (i % 5 == 0) ? 40.0f + static_cast<float>(random() % 20000) / 100.0f
+                                     : 0.2f + static_cast<float>(random() % 3000) / 100.0f;
+        discs.push_back(Disc{static_cast<int>(random() % 140) - 35, static_cast<int>(random() % 200) - 50, r,
+                             static_cast<Pixel>(random()) & 0x1F1F1F1Fu, i % 3 ? blend::Add : blend::Subtract});
+    }
+    TestFrame frame(width, height, 0xFF404040u);
+    for (const Disc& d : discs) drawDisc(d.x, d.y, d.r, d.colour, d.mode);
+    const std::vector<Pixel> whole = frame.snapshot();
+    for (const int bandHeight : {1, 2, 3, 7, 16, 40}) {
+        frame.fill(0xFF404040u);
+        for (int top = 0; top < height; top += bandHeight) {
+            setDiscRowWindow(top, top + bandHeight);
+            for (const Disc& d : discs) drawDisc(d.x, d.y, d.r, d.colour, d.mode);
+        }
+        clearDiscRowWindow();
+        ASSERT_EQ(frame.snapshot(), whole) << "bands of " << bandHeight << " rows";
+        EXPECT_TRUE(frame.guardsIntact());
+    }
+    // The recorder: each pixel still written exactly once, whatever the bands.
+    installRecorder();
+    for (const float r : {3.3f, 17.5f, 60.2f}) {
+        frame.fill(0);
+        for (int top = 0; top < height; top += 5) {
+            setDiscRowWindow(top, top + 5);
+            drawDisc(35, 48, r, 0, recordingMode);
+        }
+        clearDiscRowWindow();
+        for (const Pixel p : frame.snapshot()) ASSERT_LE(writesOf(p), 1) << "r " << r;
+    }
+}
+
 TEST_F(Discs, ModeSelectionSwitchesOnlyOnChange) {
     selectDiscMode(blend::Add);
     EXPECT_EQ(currentDiscMode, blend::Add);
