@@ -188,6 +188,34 @@ inline void fillRun(Pixel* dst, Pixel colour, std::size_t count) {
     fillRunSse2<Op>(dst, colour, count);
 }
 
+// A disc row: `count` (≥ 3) pixels from p, the first and the last blended with `edge`, the
+// ones between with `colour`. Only for operations that leave a pixel as it is with a zero
+// source (Add, Subtract): the ends then ride in the same vectors as the inside, the lanes
+// not to be touched carrying zero.
+template <class Op>
+inline void edgedRun(Pixel* p, std::size_t count, Pixel colour, Pixel edge) {
+#if defined(__SSE2__)
+    if (count >= 5) {
+        const int c = static_cast<int>(colour), e = static_cast<int>(edge);
+        store4(p, Op::apply4(load4(p), _mm_set_epi32(c, c, c, e)));  // lane 0 is the lowest address
+        Wide last = _mm_set_epi32(e, c, c, c);
+        if (count >= 8) {
+            fillRun<Op>(p + 4, colour, count - 8);
+        } else {
+            // The last four overlap the first: their first 8 − count lanes are already done.
+            alignas(16) static constexpr int kKeep[8] = {0, 0, 0, 0, -1, -1, -1, -1};
+            last = _mm_and_si128(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + (count - 4))));
+        }
+        Pixel* const tail = p + count - 4;
+        store4(tail, Op::apply4(load4(tail), last));
+        return;
+    }
+#endif
+    p[0] = Op::apply(p[0], edge);
+    for (std::size_t i = 1; i + 1 < count; ++i) p[i] = Op::apply(p[i], colour);
+    p[count - 1] = Op::apply(p[count - 1], edge);
+}
+
 // Rows `strideBytes` apart (signed: view rows run upward in memory).
 inline Pixel* stepBytes(Pixel* p, std::ptrdiff_t bytes) {
     return reinterpret_cast<Pixel*>(reinterpret_cast<char*>(p) + bytes);

@@ -68,6 +68,37 @@ inline void span(int y, int xa, int xb, Pixel colour, Rows rows) {
     if (xb >= xa) G::span(pixelAt(xa, y), colour, xb - xa + 1);
 }
 
+// A whole disc row from xa to xb (xb − xa ≥ 2): both ends at the edge coverage, the inside
+// solid. Groups that can do it in one pass say so with G::edgedRow; the rest paint the two
+// ends and the span.
+template <class G, class Edge>
+inline void edgedRow(const Edge& edge, int y, int xa, int xb, Pixel colour) {
+    Pixel* const p = pixelAt(xa, y);
+    if constexpr (requires { G::edgedRow(p, 3, colour, edge); }) {
+        G::edgedRow(p, xb - xa + 1, colour, edge);
+    } else {
+        *p = edge(*p);
+        p[xb - xa] = edge(p[xb - xa]);
+        G::span(p + 1, colour, xb - xa - 1);
+    }
+}
+
+// The same row clipped: whole when it lies within the drawable rows and columns, else its
+// visible ends and span one by one.
+template <class G, bool Clip, class Edge>
+inline void edgedRowClipped(const Edge& edge, int y, int xa, int xb, Pixel colour, Rows rows) {
+    if constexpr (Clip) {
+        if (y < rows.top || y >= rows.end) return;
+        if (xa < 0 || xb >= viewWidth) {
+            if (static_cast<unsigned>(xa) < static_cast<unsigned>(viewWidth)) paint(edge, xa, y);
+            if (static_cast<unsigned>(xb) < static_cast<unsigned>(viewWidth)) paint(edge, xb, y);
+            span<G, true>(y, xa + 1, xb - 1, colour, rows);
+            return;
+        }
+    }
+    edgedRow<G>(edge, y, xa, xb, colour);
+}
+
 // --- the pieces ---------------------------------------------------------------------------
 template <class G>
 void plotPixel(int x, int y, Pixel colour, int coverage) {
@@ -79,6 +110,12 @@ void plotPixel(int x, int y, Pixel colour, int coverage) {
 template <class G, bool Clip>
 void axes(int x, int y, int left, int right, int top, int bottom, Pixel colour, int coverage, unsigned flags) {
     const auto edge = G::edge(colour, coverage);
+    if constexpr (!Clip) {
+        paint(edge, x, top);
+        paint(edge, x, bottom);
+        edgedRow<G>(edge, y, left, right, colour);
+        return;
+    }
     const auto shows = [flags](unsigned need) { return !Clip || (flags & need) == need; };
     if (shows(CentreRowIn | LeftIn)) paint(edge, left, y);
     if (shows(CentreRowIn | RightIn)) paint(edge, right, y);
@@ -109,23 +146,18 @@ void step(int outerLeft, int outerRight, int innerLeft, int innerRight, int oute
     const auto put = [&edge, rows](int px, int py) {
         if (!Clip || inView(px, py, rows)) paint(edge, px, py);
     };
-    put(outerLeft, innerTop);
-    put(outerRight, innerTop);
-    put(outerLeft, innerBottom);
-    put(outerRight, innerBottom);
+    edgedRowClipped<G, Clip>(edge, innerTop, outerLeft, outerRight, colour, rows);
+    edgedRowClipped<G, Clip>(edge, innerBottom, outerLeft, outerRight, colour, rows);
     // o = i: the cap rows are the rows y ± i themselves.
-    const bool capsAreRows = outerLeft == innerLeft;
-    if (!capsAreRows) {
+    if (outerLeft == innerLeft) return;
+    if (newRow) {
+        edgedRowClipped<G, Clip>(edge, outerTop, innerLeft, innerRight, colour, rows);
+        edgedRowClipped<G, Clip>(edge, outerBottom, innerLeft, innerRight, colour, rows);
+    } else {
         put(innerLeft, outerTop);
         put(innerRight, outerTop);
         put(innerLeft, outerBottom);
         put(innerRight, outerBottom);
-    }
-    span<G, Clip>(innerTop, outerLeft + 1, outerRight - 1, colour, rows);
-    span<G, Clip>(innerBottom, outerLeft + 1, outerRight - 1, colour, rows);
-    if (newRow && !capsAreRows) {
-        span<G, Clip>(outerTop, innerLeft + 1, innerRight - 1, colour, rows);
-        span<G, Clip>(outerBottom, innerLeft + 1, innerRight - 1, colour, rows);
     }
 }
 

@@ -47,6 +47,9 @@ struct AddGroup {  // add the colour scaled by the coverage, all four channels
     };
     static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Add>(p, colour, count); }
+    static void edgedRow(Pixel* p, int count, Pixel colour, const Edge& edge) {
+        blendops::edgedRun<blendops::Add>(p, static_cast<std::size_t>(count), colour, edge.scaled);
+    }
 };
 
 struct SubtractGroup {
@@ -56,6 +59,9 @@ struct SubtractGroup {
     };
     static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Subtract>(p, colour, count); }
+    static void edgedRow(Pixel* p, int count, Pixel colour, const Edge& edge) {
+        blendops::edgedRun<blendops::Subtract>(p, static_cast<std::size_t>(count), colour, edge.scaled);
+    }
 };
 
 struct MultiplyGroup {  // multiply by white-with-alpha-0 interpolated toward the colour

@@ -56,6 +56,33 @@ TEST(WidePaths, RunLoopsGiveThePlainBitsForEveryOperation) {
     checkRuns<blendops::Lighten>("Lighten");
 }
 
+// A disc row with its two ends in the same vectors as its inside: rows of 3 to 67 pixels
+// from unaligned starts, neighbours left as they were.
+template <class Op>
+void checkEdgedRuns(const char* name) {
+    SCOPED_TRACE(name);
+    std::mt19937 random(4242);
+    std::vector<Pixel> reference(80), tried(80);
+    for (int length = 3; length <= 67; ++length)
+        for (int start = 0; start < 8; ++start) {
+            for (Pixel& p : reference) p = static_cast<Pixel>(random());
+            const Pixel colour = static_cast<Pixel>(random()), edge = static_cast<Pixel>(random());
+            tried = reference;
+            blendops::edgedRun<Op>(tried.data() + start, static_cast<std::size_t>(length), colour, edge);
+            std::vector<Pixel> expected = reference;
+            for (int i = 0; i < length; ++i) {
+                Pixel& d = expected[static_cast<std::size_t>(start + i)];
+                d = Op::apply(d, i == 0 || i == length - 1 ? edge : colour);
+            }
+            ASSERT_EQ(tried, expected) << "length " << length << ", start " << start;
+        }
+}
+
+TEST(WidePaths, EdgedRowsGiveThePlainBits) {
+    checkEdgedRuns<blendops::Add>("Add");
+    checkEdgedRuns<blendops::Subtract>("Subtract");
+}
+
 TEST(WidePaths, OnePixelVectorFormsGiveThePlainBits) {
     std::mt19937 random(777);
     const Pixel extremes[] = {0x00000000u, 0xFFFFFFFFu, 0x80808080u, 0x01FF00FEu};
