@@ -48,7 +48,7 @@ double median(std::vector<double> v) {
 }
 
 struct Result {
-    double simulation, cache, clearFade, draw, finish, present, frame, cpu, fill;
+    double simulation, cache, draw, finish, present, frame, cpu, fill;
 };
 
 Result measure(int width, int height, int frames) {
@@ -66,7 +66,7 @@ Result measure(int width, int height, int frames) {
     setDrawingDefaults();
     buildScene();
 
-    std::vector<double> sim, cache, clearFade, draw, finish, copyOut, frame, cpu, fill;
+    std::vector<double> sim, cache, draw, finish, copyOut, frame, cpu, fill;
     const int warmUp = 5;
     for (int f = 0; f < frames + warmUp; ++f) {
         const double c0 = cpuMs();
@@ -80,10 +80,9 @@ Result measure(int width, int height, int frames) {
         updateParticleCache(depthSort);
         const auto t2 = Clock::now();
         beginHalfFrame();
-        holdBandWork();
+        holdBandWork();  // as the frame loop does: the clear rides along with the discs
         clearFrame();
         fadeTrails();
-        const auto t3 = Clock::now();
         drawParticles();
         releaseBandWork();
         const auto t4 = Clock::now();
@@ -97,8 +96,7 @@ Result measure(int width, int height, int frames) {
         if (f < warmUp) continue;
         sim.push_back(ms(t0, t1));
         cache.push_back(ms(t1, t2));
-        clearFade.push_back(ms(t2, t3));
-        draw.push_back(ms(t3, t4));
+        draw.push_back(ms(t2, t4));
         finish.push_back(ms(t4, t5));
         copyOut.push_back(ms(t5, t6));
         frame.push_back(ms(t0, t6));
@@ -106,14 +104,13 @@ Result measure(int width, int height, int frames) {
         fill.push_back(ms(t6, t7));
     }
     destroyFrameBuffer();
-    return Result{median(sim),    median(cache),   median(clearFade), median(draw), median(finish),
-                  median(copyOut), median(frame), median(cpu),       median(fill)};
+    return Result{median(sim),   median(cache), median(draw), median(finish),
+                  median(copyOut), median(frame), median(cpu),  median(fill)};
 }
 
 void printRow(int width, int height, int threads, const Result& r) {
-    std::printf("%4dx%-5d %3d %9.3f %7.3f %11.3f %8.3f %7.3f %8.3f %8.3f %8.3f %7.3f %8.1fx\n", width, height, threads,
-                r.simulation, r.cache, r.clearFade, r.draw, r.finish, r.present, r.frame, r.cpu, r.fill,
-                r.frame / r.fill);
+    std::printf("%4dx%-5d %3d %9.3f %7.3f %12.3f %7.3f %8.3f %8.3f %8.3f %7.3f %8.1fx\n", width, height, threads,
+                r.simulation, r.cache, r.draw, r.finish, r.present, r.frame, r.cpu, r.fill, r.frame / r.fill);
 }
 
 }  // namespace
@@ -122,8 +119,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
     createObjectPools();
     const int cores = configureRenderPool(0);
-    std::printf("%-10s %3s %9s %7s %11s %8s %7s %8s %8s %8s %7s %9s\n", "size", "thr", "simulate", "cache",
-                "clear+fade", "discs", "finish", "present", "frame", "cpu", "fill", "frame/fill");
+    std::printf("%-10s %3s %9s %7s %12s %7s %8s %8s %8s %7s %9s\n", "size", "thr", "simulate", "cache",
+                "clear+discs", "finish", "present", "frame", "cpu", "fill", "frame/fill");
     const int sizes[3][2] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
     Result at4k{};
     for (const auto& s : sizes) {
@@ -137,8 +134,8 @@ int main(int argc, char** argv) {
         if (s[0] == 3840) at4k = all;
     }
     std::printf("(median wall milliseconds per frame by phase over %d frames, %d at 7680x4320; 17000 particles;\n"
-                " cpu = processor milliseconds per frame of all threads; fill = one plain single-threaded\n"
-                " fill of the same buffer in the same run)\n",
+                " clear+discs = the clear done band by band with the discs; cpu = processor milliseconds per\n"
+                " frame of all threads; fill = one plain single-threaded fill of the same buffer in the same run)\n",
                 frames, std::max(5, frames / 2));
     std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);
     stopRenderPool();
