@@ -66,18 +66,17 @@ void drawDiscBatch() {
         const RowBand r = bandOf(rows, count, band);
         std::fill(b.bandOfRow.begin() + r.top, b.bandOfRow.begin() + r.end, band);
     }
-    for (int i = 0; i < static_cast<int>(b.discs.size()); ++i) {
-        const QueuedDisc& d = b.discs[static_cast<std::size_t>(i)];
+    for (const QueuedDisc& d : b.discs) {
         if (d.top > d.bottom) continue;  // no row of the view
         const int last = b.bandOfRow[static_cast<std::size_t>(d.bottom)];
         for (int band = b.bandOfRow[static_cast<std::size_t>(d.top)]; band <= last; ++band)
-            b.bandDiscs[static_cast<std::size_t>(band)].push_back(i);
+            b.bandDiscs[static_cast<std::size_t>(band)].push_back(d);
     }
     auto job = [&b, rows, count](int band) {
         const RowBand r = bandOf(rows, count, band);
         runHeldBandWork(r);
         setDiscRowWindow(r.top, r.end);
-        for (const int i : b.bandDiscs[static_cast<std::size_t>(band)]) drawQueued(b.discs[static_cast<std::size_t>(i)]);
+        for (const QueuedDisc& d : b.bandDiscs[static_cast<std::size_t>(band)]) drawQueued(d);
         clearDiscRowWindow();
     };
     parallelFor(count, job);

@@ -21,7 +21,9 @@ struct QueuedDisc {
 
 struct DiscBatch {
     std::vector<QueuedDisc> discs;
-    std::vector<std::vector<int>> bandDiscs;  // per band: indices into discs, in order
+    // Per band: its own copy of every disc that reaches it, in order. A band then reads its
+    // discs front to back, and a disc list far larger than the cache costs no misses.
+    std::vector<std::vector<QueuedDisc>> bandDiscs;
     std::vector<int> bandOfRow;               // per view row: its band
 };
 extern DiscBatch discBatch;
