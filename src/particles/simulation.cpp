@@ -45,6 +45,11 @@ void stepParticles(ParticleSystem& system, int first, int end) {
 // Below this a slice is not worth a thread.
 constexpr int kParticlesPerSlice = 1024;
 
+// The wanderers in vector lanes for the pass simulate() is running, or none: only read
+// while its slices run, every thread the same (the wanderers do not move within a pass).
+WandererLanes passLanes;
+const WandererLanes* lanesInPass = nullptr;
+
 }  // namespace
 
 // Each particle's step reads only that particle, the homes and the wanderers, and draws no
@@ -62,7 +67,10 @@ void simulate(ParticleSystem& system) {
         stepParticles(system, static_cast<int>(static_cast<long long>(n) * s / slices),
                       static_cast<int>(static_cast<long long>(n) * (s + 1) / slices));
     };
+    takeWandererLanes(passLanes);
+    lanesInPass = &passLanes;
     parallelFor(slices, slice);
+    lanesInPass = nullptr;
     // As after one pass over all of them: the last particle is the current one.
     if (n > 0) system.selectParticle(n - 1);
 }
@@ -73,7 +81,7 @@ void simulateSystems() {
 
 Vec3* sceneForce(Vec3* out) {
     const Vec3 p = currentParticle->position;
-    const Vec3 w = wandererField(p);
+    const Vec3 w = lanesInPass ? wandererField(*lanesInPass, p) : wandererField(p);
     // A particle beyond the home table (only in a system larger than the scene's) feels
     // no spring rather than reading past the table.
     const int i = currentParticleIndex;

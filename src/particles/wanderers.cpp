@@ -2,6 +2,11 @@
 #include "particles/wanderers.h"
 
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "scene/random.h"
 #include "shell/aligned_memory.h"
@@ -133,29 +138,104 @@ void updateWanderers() {
     for (int i = 0; i < set.wandererCount; ++i) stepWanderer(set.wanderers[i], set);
 }
 
+namespace {
+// Wanderer i's push at p, added to f: the exact arithmetic of the field.
+inline void addPush(const Wanderer& w, Vec3 p, Vec3& f) {
+    const float r = w.radius;
+    // A wanderer without a radius pushes nothing (and must not divide by it).
+    if (!(r > 0.0f)) return;
+    const Vec3 d = p - w.position;
+    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    // Most wanderers are far from most particles. Beyond r² with a margin far wider than
+    // the rounding of either side, the distance is surely past r: the push is skipped
+    // without the square root, exactly as the test below would skip it.
+    if (d2 > r * r * 1.001f) return;
+    const float dist = std::sqrt(d2);
+    if (r - dist >= 0.0f) {
+        const float u = (r - dist) / r;
+        const float weight = (3.0f - 2.0f * u) * u * u;
+        if (weight != 0.0f) {
+            const float push = w.strength * weight;
+            f = {f.x + w.direction.x * push, f.y + w.direction.y * push, f.z + w.direction.z * push};
+        }
+    }
+}
+}  // namespace
+
 Vec3 wandererField(Vec3 p) {
     Vec3 f{0, 0, 0};
     const WandererSet& set = wandererSet;
-    for (int i = 0; i < set.wandererCount; ++i) {
+    for (int i = 0; i < set.wandererCount; ++i) addPush(set.wanderers[i], p, f);
+    return f;
+}
+
+void takeWandererLanes(WandererLanes& lanes) {
+    const WandererSet& set = wandererSet;
+    const int n = set.wanderers ? set.wandererCount : 0;
+    const std::size_t padded = static_cast<std::size_t>((n + 3) / 4 * 4);
+    lanes.count = n;
+    // Padding lanes sit at the origin with reach −∞: only a NaN distance gets past them,
+    // and the count stops that.
+    lanes.x.assign(padded, 0.0f);
+    lanes.y.assign(padded, 0.0f);
+    lanes.z.assign(padded, 0.0f);
+    lanes.reach2.assign(padded, -std::numeric_limits<float>::infinity());
+    for (std::vector<float>* v : {&lanes.radius, &lanes.strength, &lanes.dx, &lanes.dy, &lanes.dz}) v->assign(padded, 0.0f);
+    for (int i = 0; i < n; ++i) {
         const Wanderer& w = set.wanderers[i];
+        const auto k = static_cast<std::size_t>(i);
+        lanes.x[k] = w.position.x;
+        lanes.y[k] = w.position.y;
+        lanes.z[k] = w.position.z;
         const float r = w.radius;
-        // A wanderer without a radius pushes nothing (and must not divide by it).
-        if (!(r > 0.0f)) continue;
-        const Vec3 d = p - w.position;
-        const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-        // Most wanderers are far from most particles. Beyond r² with a margin far wider than
-        // the rounding of either side, the distance is surely past r: the push is skipped
-        // without the square root, exactly as the test below would skip it.
-        if (d2 > r * r * 1.001f) continue;
-        const float dist = std::sqrt(d2);
-        if (r - dist >= 0.0f) {
-            const float u = (r - dist) / r;
-            const float weight = (3.0f - 2.0f * u) * u * u;
-            if (weight != 0.0f) {
-                const float push = w.strength * weight;
-                f = {f.x + w.direction.x * push, f.y + w.direction.y * push, f.z + w.direction.z * push};
-            }
+        if (r > 0.0f) lanes.reach2[k] = r * r * 1.001f;
+        lanes.radius[k] = r;
+        lanes.strength[k] = w.strength;
+        lanes.dx[k] = w.direction.x;
+        lanes.dy[k] = w.direction.y;
+        lanes.dz[k] = w.direction.z;
+    }
+}
+
+Vec3 wandererField(const WandererLanes& lanes, Vec3 p) {
+    Vec3 f{0, 0, 0};
+#if defined(__SSE2__)
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    const __m128 zero = _mm_setzero_ps(), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+    for (int group = 0; group < lanes.count; group += 4) {
+        const auto k = static_cast<std::size_t>(group);
+        const auto at = [k](const std::vector<float>& v) { return _mm_loadu_ps(&v[k]); };
+        const __m128 dx = _mm_sub_ps(px, at(lanes.x));
+        const __m128 dy = _mm_sub_ps(py, at(lanes.y));
+        const __m128 dz = _mm_sub_ps(pz, at(lanes.z));
+        // (dx² + dy²) + dz², as the scalar sum goes.
+        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        // Not surely out of reach: a NaN distance included, which the next test then drops.
+        const __m128 near = _mm_cmpngt_ps(d2, at(lanes.reach2));
+        if (_mm_movemask_ps(near) == 0) continue;
+        const __m128 r = at(lanes.radius);
+        const __m128 gap = _mm_sub_ps(r, _mm_sqrt_ps(d2));
+        const __m128 u = _mm_div_ps(gap, r);
+        const __m128 weight = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(three, _mm_mul_ps(two, u)), u), u);
+        // r − dist ≥ 0 and weight ≠ 0 (true for NaN, as in the scalar test).
+        const __m128 pushes = _mm_and_ps(_mm_and_ps(near, _mm_cmpge_ps(gap, zero)), _mm_cmpneq_ps(weight, zero));
+        int add = _mm_movemask_ps(pushes);
+        if (add == 0) continue;
+        const __m128 push = _mm_mul_ps(at(lanes.strength), weight);
+        alignas(16) float cx[4], cy[4], cz[4];
+        _mm_store_ps(cx, _mm_mul_ps(at(lanes.dx), push));
+        _mm_store_ps(cy, _mm_mul_ps(at(lanes.dy), push));
+        _mm_store_ps(cz, _mm_mul_ps(at(lanes.dz), push));
+        while (add != 0) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(add));
+            add &= add - 1;
+            if (group + lane >= lanes.count) break;
+            f = {f.x + cx[lane], f.y + cy[lane], f.z + cz[lane]};
         }
     }
+#else
+    const Wanderer* const all = wandererSet.wanderers;
+    for (int i = 0; i < lanes.count; ++i) addPush(all[i], p, f);
+#endif
     return f;
 }

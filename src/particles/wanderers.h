@@ -7,6 +7,8 @@
 // toward the edge. The summed push is one term of the scene's force field.
 #pragma once
 
+#include <vector>
+
 #include "scene/vec3.h"
 
 struct Wanderer {
@@ -54,3 +56,15 @@ void setWanderRanges(float cx, float cy, float cz, float hx, float hy, float hz,
 void createWanderers(int n);  // n wanderers with their first targets; timers 0
 void updateWanderers();       // one step of every wanderer
 Vec3 wandererField(Vec3 p);   // the summed push at p
+
+// The wanderers' centres and reach, laid out four to a vector for a pass over many
+// particles while the wanderers stand still. wandererField(lanes, p) gives the bits of
+// wandererField(p): four wanderers' pushes are worked out side by side with the same single
+// precision operations, and added to the sum one by one in the wanderers' order.
+struct WandererLanes {
+    int count = 0;                         // wanderers; the arrays are padded to a multiple of 4
+    std::vector<float> x, y, z, reach2;    // reach2: r² × 1.001, or −∞ for a wanderer with no radius
+    std::vector<float> radius, strength, dx, dy, dz;  // dx, dy, dz: the push direction
+};
+void takeWandererLanes(WandererLanes& lanes);  // from the wanderers as they are now
+Vec3 wandererField(const WandererLanes& lanes, Vec3 p);

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "particles/scene_reset.h"
 
@@ -107,4 +112,46 @@ TEST_F(WandererTest, GlideOfOneStepJumps) {
     EXPECT_TRUE(w.position == target);
     EXPECT_FALSE(w.positionTo == target);
     EXPECT_EQ(w.strength, w.strengthFrom);
+}
+
+// The lane form against the plain one, bit for bit: the scene's wanderers after some glides
+// plus odd ones (no radius, a negative or NaN radius, zero strength, odd counts), at random
+// points, points on a wanderer's edge and NaN points.
+TEST_F(WandererTest, LaneFieldGivesThePlainBits) {
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+    for (const int count : {15, 1, 6, 0}) {
+        setWanderTimes(50, 25, 75, 25, 30, 15, 100, 25);
+        setWanderRanges(0, 0, 0, 250, 250, 250, 100, 25, 200, 50);
+        createWanderers(count);
+        for (int step = 0; step < 40; ++step) updateWanderers();
+        if (count >= 6) {
+            wandererSet.wanderers[1].radius = 0;
+            wandererSet.wanderers[2].radius = -3;
+            wandererSet.wanderers[3].radius = std::nanf("");
+            wandererSet.wanderers[4].strength = 0;
+        }
+        WandererLanes lanes;
+        takeWandererLanes(lanes);
+        std::vector<Vec3> points;
+        for (int i = 0; i < 3000; ++i) points.push_back({coordinate(random), coordinate(random), coordinate(random)});
+        for (int i = 0; i < count; ++i) {  // just inside, on and just past each edge
+            const Wanderer& w = wandererSet.wanderers[i];
+            for (const float k : {0.999f, 1.0f, 1.0004f, 1.001f})
+                points.push_back({w.position.x + w.radius * k, w.position.y, w.position.z});
+        }
+        points.push_back({std::nanf(""), 0, 0});
+        points.push_back({0, std::numeric_limits<float>::infinity(), 0});
+        for (const Vec3& p : points) {
+            const Vec3 plain = wandererField(p), laned = wandererField(lanes, p);
+            ASSERT_EQ(bits(laned.x), bits(plain.x)) << count << " wanderers at " << p.x << "," << p.y << "," << p.z;
+            ASSERT_EQ(bits(laned.y), bits(plain.y));
+            ASSERT_EQ(bits(laned.z), bits(plain.z));
+        }
+    }
 }
