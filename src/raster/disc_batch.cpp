@@ -36,7 +36,7 @@ void drawQueued(const QueuedDisc& d) { drawDisc(d.x, d.y, d.radius, d.colour, d.
 
 // Bands for the disc pass: the pool's usual cut, or, when the clear or fade rides along,
 // bands of about kCachedBandBytes so that a band is still in cache when its discs come.
-constexpr long long kCachedBandBytes = 1 << 20;
+constexpr long long kCachedBandBytes = 2 << 20;  // measured: 1 to 4 MiB do best here
 int discBandCount(int rows) {
     const int usual = bandCountFor(rows);
     if (!bandWorkHeld() || rows < 16) return usual;

@@ -35,7 +35,7 @@ std::vector<Pixel> drawFrame(TestFrame& frame, bool held, int frameNumber) {
     fadeTrails();
     clearDiscBatch();
     for (int i = 0; i < 200; ++i)
-        queueDisc(static_cast<int>(random() % 770) - 20, static_cast<int>(random() % 430) - 20,
+        queueDisc(static_cast<int>(random() % 1070) - 20, static_cast<int>(random() % 590) - 20,
                   0.3f + static_cast<float>(random() % 4000) / 100.0f, static_cast<Pixel>(random()) & 0x3F3F3F3Fu,
                   i % 2 ? blend::Add : blend::Subtract);
     drawDiscBatch();
@@ -55,8 +55,8 @@ TEST_F(BandWork, HeldClearAndFadeGiveTheSameFrames) {
                 backgroundColour = 0xFF102030u;
                 trailType = trail;
                 echoPeriod = trail ? 2 : 0;
-                TestFrame frame(731, 397, 0xFF000000u);  // over 1 MiB: more bands than threads
-                setView(3, 2, 727, 391, false);
+                TestFrame frame(1031, 557, 0xFF000000u);  // over 2 MiB: more bands than threads
+                setView(3, 2, 1027, 551, false);
                 auto& frames = hold ? held : plain;
                 for (int f = 0; f < 5; ++f) frames.push_back(drawFrame(frame, hold, f));
                 EXPECT_TRUE(frame.guardsIntact());
@@ -65,7 +65,7 @@ TEST_F(BandWork, HeldClearAndFadeGiveTheSameFrames) {
                 std::size_t at = 0;
                 while (at < held[f].size() && held[f][at] == plain[f][at]) ++at;
                 ASSERT_EQ(at, held[f].size()) << "frame " << f << " first difference at memory pixel " << at << " (row "
-                                              << at / 731 << ", column " << at % 731 << "): " << std::hex
+                                              << at / 1031 << ", column " << at % 1031 << "): " << std::hex
                                               << held[f][at] << " held, " << plain[f][at] << " plain";
             }
         }
