@@ -25,15 +25,6 @@ struct RowWindow {
     int end = 0x7FFFFFFF;
 };
 thread_local RowWindow rowWindow;  // only touched here: no other file reaches the thread's copy
-// The row loop's arithmetic for step i: the reach before truncation, and the reach o.
-// Both only ever fall as i grows (every operation in them is monotonic), which is what
-// lets a band find its steps by bisection.
-float reachBeforeTruncation(float r2, int i) {
-    const float ii = static_cast<float>(static_cast<std::int64_t>(i) * i);
-    return std::sqrt(std::max(r2 - ii, 0.0f)) + 0.5f;
-}
-int reachOf(float r2, int i) { return static_cast<int>(reachBeforeTruncation(r2, i)); }
-
 struct StepRange {
     int first, last;  // steps first .. last; empty when last < first
 };
@@ -56,8 +47,8 @@ StepRange stepsWithReachIn(float r2, int n, int low, int high) {
         }
         return lo;
     };
-    const int first = firstWhere([&](int i) { return reachOf(r2, i) <= high; });
-    const int last = firstWhere([&](int i) { return reachOf(r2, i) < low; }) - 1;
+    const int first = firstWhere([&](int i) { return disc_geometry::reachOf(r2, i) <= high; });
+    const int last = firstWhere([&](int i) { return disc_geometry::reachOf(r2, i) < low; }) - 1;
     return StepRange{first, last};
 }
 
@@ -145,27 +136,16 @@ void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
     }
 
     const float r2 = r * r;
-    const auto drawSteps = [&](auto step, StepRange range) {
-        int previous = range.first == 1 ? n : reachOf(r2, range.first - 1);
-        for (int i = range.first; i <= range.last && i < previous; ++i) {
-            const float m = reachBeforeTruncation(r2, i);
-            const int o = static_cast<int>(m);
-            const int a = static_cast<int>((m - static_cast<float>(o)) * 255.0f);
-            step(x - o, x + o, x - i, x + i, y - o, y + o, y - i, y + i, colour, a, o != previous ? 1 : 0);
-            previous = o;
-        }
-        return previous;
-    };
     if (whole) {
-        drawSteps(discRoutines.stepFull, StepRange{1, n});
+        discRoutines.stepsFull(x, y, n, r2, 1, n, colour);
         return;
     }
     // Clipped: only the steps that can reach a drawable row. The rest would paint nothing,
     // and a tall disc cut into many bands would otherwise pay for all its steps in each.
-    StepRanges ranges = stepsReaching(y, n, r2, rows);
+    const StepRanges ranges = stepsReaching(y, n, r2, rows);
     for (int k = 0; k < ranges.count; ++k) {
         const StepRange range = ranges.range[k];
-        const int previous = drawSteps(discRoutines.stepClipped, range);
+        const int previous = discRoutines.stepsClipped(x, y, n, r2, range.first, range.last, colour);
         if (previous <= range.last) break;  // the diagonal is reached: no later step draws
     }
 }

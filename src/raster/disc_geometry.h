@@ -17,7 +17,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "display/view.h"
 #include "raster/disc.h"
@@ -99,6 +101,15 @@ inline void edgedRowClipped(const Edge& edge, int y, int xa, int xb, Pixel colou
     edgedRow<G>(edge, y, xa, xb, colour);
 }
 
+// The row loop's arithmetic for step i: the reach before truncation, and the reach o.
+// Both only ever fall as i grows (every operation in them is monotonic), which is what
+// lets a band find its steps by bisection.
+inline float reachBeforeTruncation(float r2, int i) {
+    const float ii = static_cast<float>(static_cast<std::int64_t>(i) * i);
+    return std::sqrt(std::max(r2 - ii, 0.0f)) + 0.5f;
+}
+inline int reachOf(float r2, int i) { return static_cast<int>(reachBeforeTruncation(r2, i)); }
+
 // --- the pieces ---------------------------------------------------------------------------
 template <class G>
 void plotPixel(int x, int y, Pixel colour, int coverage) {
@@ -179,15 +190,27 @@ template <class G>
 void cornersClipped(int left, int right, int top, int bottom, Pixel colour, int coverage, unsigned insideFlags) {
     corners<G, true>(left, right, top, bottom, colour, coverage, insideFlags);
 }
-template <class G>
-void stepFull(int x0, int x1, int x2, int x3, int y0, int y1, int y2, int y3, Pixel colour, int coverage,
-              int newRow) {
-    step<G, false>(x0, x1, x2, x3, y0, y1, y2, y3, colour, coverage, newRow);
+// The row loop: step i reaches o = trunc(√max(r² − i², 0) + 0.5) with edge coverage
+// trunc(fraction × 255), and fills its cap rows when o differs from the step before.
+template <class G, bool Clip>
+int steps(int x, int y, int n, float r2, int first, int last, Pixel colour) {
+    int previous = first == 1 ? n : reachOf(r2, first - 1);
+    for (int i = first; i <= last && i < previous; ++i) {
+        const float m = reachBeforeTruncation(r2, i);
+        const int o = static_cast<int>(m);
+        const int a = static_cast<int>((m - static_cast<float>(o)) * 255.0f);
+        step<G, Clip>(x - o, x + o, x - i, x + i, y - o, y + o, y - i, y + i, colour, a, o != previous ? 1 : 0);
+        previous = o;
+    }
+    return previous;
 }
 template <class G>
-void stepClipped(int x0, int x1, int x2, int x3, int y0, int y1, int y2, int y3, Pixel colour, int coverage,
-                 int newRow) {
-    step<G, true>(x0, x1, x2, x3, y0, y1, y2, y3, colour, coverage, newRow);
+int stepsFull(int x, int y, int n, float r2, int first, int last, Pixel colour) {
+    return steps<G, false>(x, y, n, r2, first, last, colour);
+}
+template <class G>
+int stepsClipped(int x, int y, int n, float r2, int first, int last, Pixel colour) {
+    return steps<G, true>(x, y, n, r2, first, last, colour);
 }
 
 }  // namespace disc_geometry

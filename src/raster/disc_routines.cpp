@@ -79,7 +79,7 @@ template <class G>
 constexpr DiscRoutineTable routinesOf() {
     using namespace disc_geometry;
     return DiscRoutineTable{&plotPixel<G>,   &axesFull<G>, &axesClipped<G>, &cornersFull<G>,
-                            &cornersClipped<G>, &stepFull<G>, &stepClipped<G>};
+                            &cornersClipped<G>, &stepsFull<G>, &stepsClipped<G>};
 }
 
 }  // namespace

@@ -20,10 +20,11 @@ struct DiscRoutineTable {
     void (*cornersFull)(int left, int right, int top, int bottom, Pixel colour, int coverage);
     void (*cornersClipped)(int left, int right, int top, int bottom, Pixel colour, int coverage,
                            unsigned insideFlags);
-    // One row step: x − o, x + o, x − i, x + i, y − o, y + o, y − i, y + i, colour, edge
-    // coverage, newRow (1 when o changed: the cap rows y ± o are filled now).
-    void (*stepFull)(int, int, int, int, int, int, int, int, Pixel colour, int coverage, int newRow);
-    void (*stepClipped)(int, int, int, int, int, int, int, int, Pixel colour, int coverage, int newRow);
+    // The row steps first .. last of a disc centred at (x, y) with half extent n and squared
+    // radius r2, each with its reach and edge coverage, stopping at the 45° diagonal.
+    // Returns the reach of the last step taken (the loop's `previous`).
+    int (*stepsFull)(int x, int y, int n, float r2, int first, int last, Pixel colour);
+    int (*stepsClipped)(int x, int y, int n, float r2, int first, int last, Pixel colour);
 };
 
 // Each drawing thread keeps its own table: render jobs draw discs side by side.

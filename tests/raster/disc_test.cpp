@@ -43,8 +43,8 @@ void installRecorder() {
     using namespace disc_geometry;
     discRoutines = DiscRoutineTable{&plotPixel<RecordingGroup>,     &axesFull<RecordingGroup>,
                                     &axesClipped<RecordingGroup>,   &cornersFull<RecordingGroup>,
-                                    &cornersClipped<RecordingGroup>, &stepFull<RecordingGroup>,
-                                    &stepClipped<RecordingGroup>};
+                                    &cornersClipped<RecordingGroup>, &stepsFull<RecordingGroup>,
+                                    &stepsClipped<RecordingGroup>};
     currentDiscMode = recordingMode;  // drawDisc keeps a table whose mode is current
 }
 
@@ -356,10 +356,10 @@ TEST_F(Discs, ModeSelectionSwitchesOnlyOnChange) {
     EXPECT_EQ(currentDiscMode, blend::ThreeQuarters);
     const DiscRoutineTable normalTable = discRoutines;
     EXPECT_NE(normalTable.plotPixel, addTable.plotPixel);
-    discRoutines.stepFull = nullptr;
+    discRoutines.stepsFull = nullptr;
     selectDiscMode(blend::Normal);  // another number: refilled with the same routines
     EXPECT_EQ(currentDiscMode, blend::Normal);
-    EXPECT_EQ(discRoutines.stepFull, normalTable.stepFull);
+    EXPECT_EQ(discRoutines.stepsFull, normalTable.stepsFull);
     EXPECT_EQ(discRoutines.plotPixel, normalTable.plotPixel);
 }
 
