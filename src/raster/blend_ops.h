@@ -62,6 +62,15 @@ inline Pixel lerpOne(Pixel d, Pixel s, unsigned t) {  // t in 0..255
     return lerpPixel(d, s, t);
 #endif
 }
+inline Pixel scaleOne(Pixel c, unsigned k) {  // k in 0..255, alpha scaled too
+#if defined(__SSE2__)
+    const Wide zero = _mm_setzero_si128();
+    const Wide product = _mm_mullo_epi16(_mm_unpacklo_epi8(widen(c), zero), _mm_set1_epi16(static_cast<short>(k)));
+    return narrow(_mm_packus_epi16(_mm_srli_epi16(product, 8), zero));
+#else
+    return scalePixel(c, k);
+#endif
+}
 inline Pixel mulOne(Pixel d, Pixel s) {
 #if defined(__SSE2__)
     const Wide zero = _mm_setzero_si128();

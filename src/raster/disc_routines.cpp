@@ -45,7 +45,7 @@ struct AddGroup {  // add the colour scaled by the coverage, all four channels
         Pixel scaled;
         Pixel operator()(Pixel d) const { return blendops::addOne(d, scaled); }
     };
-    static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
+    static Edge edge(Pixel colour, int coverage) { return {blendops::scaleOne(colour, static_cast<unsigned>(coverage))}; }
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Add>(p, colour, count); }
     static void edgedRow(Pixel* p, int count, Pixel colour, const Edge& edge) {
         blendops::edgedRun<blendops::Add>(p, static_cast<std::size_t>(count), colour, edge.scaled);
@@ -57,7 +57,7 @@ struct SubtractGroup {
         Pixel scaled;
         Pixel operator()(Pixel d) const { return blendops::subOne(d, scaled); }
     };
-    static Edge edge(Pixel colour, int coverage) { return {scalePixel(colour, static_cast<unsigned>(coverage))}; }
+    static Edge edge(Pixel colour, int coverage) { return {blendops::scaleOne(colour, static_cast<unsigned>(coverage))}; }
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Subtract>(p, colour, count); }
     static void edgedRow(Pixel* p, int count, Pixel colour, const Edge& edge) {
         blendops::edgedRun<blendops::Subtract>(p, static_cast<std::size_t>(count), colour, edge.scaled);

@@ -94,6 +94,7 @@ TEST(WidePaths, OnePixelVectorFormsGiveThePlainBits) {
         ASSERT_EQ(blendops::subOne(d, s), subPixel(d, s)) << std::hex << d << " " << s;
         ASSERT_EQ(blendops::mulOne(d, s), mulPixel(d, s)) << std::hex << d << " " << s;
         ASSERT_EQ(blendops::lerpOne(d, s, t), lerpPixel(d, s, t)) << std::hex << d << " " << s << " " << t;
+        ASSERT_EQ(blendops::scaleOne(d, t), scalePixel(d, t)) << std::hex << d << " " << t;
     }
 }
 
