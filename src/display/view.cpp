@@ -5,6 +5,9 @@
 // an empty view (width or height 0, no row addresses) rather than a negative one.
 #include "display/view.h"
 
+#include "raster/blend_ops.h"
+#include "raster/wide_runs.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -115,6 +118,12 @@ void setView(int x1, int y1, int x2, int y2, bool alignTo8) {
 
 void fillPixels(Pixel* p, Pixel colour, std::int64_t count) {
     if (count <= 0) return;
+#if defined(GLIMMERSET_WIDE_RUNS)
+    if (count >= 16 && wide_runs::useAvx2) {
+        wide_runs::fillRunAvx2<blendops::Normal>(p, colour, static_cast<std::size_t>(count));
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i wide = _mm_set1_epi32(static_cast<int>(colour));
     for (; count >= 4; count -= 4, p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), wide);
