@@ -38,6 +38,7 @@ void destroyFrameBuffer() {
     const platform::Surface s = surface.exchange(0);
     if (s) platform::destroySurface(s);
     bufferBase = nullptr;
+    bufferTopDown = 0;
 }
 
 bool createFrameBuffer() {
@@ -50,6 +51,7 @@ bool createFrameBuffer() {
     const platform::Surface s = platform::createSurface(windowDC, bufferWidth, bufferHeight, &pixels);
     if (!s || !pixels) return false;
     bufferBase = pixels;
+    bufferTopDown = platform::surfaceTopDown(s) ? 1 : 0;
     surface = s;
     sleepMs(10);
     if (viewLeft == -1)

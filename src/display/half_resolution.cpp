@@ -19,6 +19,7 @@ void saveViewValues(ViewValueSet& into) {
     into.bufferWidth = bufferWidth;
     into.bufferHeight = bufferHeight;
     into.bufferBase = bufferBase;
+    into.bufferTopDown = bufferTopDown;
     into.viewLeft = viewLeft;
     into.viewTop = viewTop;
     into.viewRight = viewRight;
@@ -43,6 +44,7 @@ void applyViewValues(const ViewValueSet& from) {
     bufferWidth = from.bufferWidth;
     bufferHeight = from.bufferHeight;
     bufferBase = from.bufferBase;
+    bufferTopDown = from.bufferTopDown;
     viewLeft = from.viewLeft;
     viewTop = from.viewTop;
     viewRight = from.viewRight;
@@ -69,7 +71,8 @@ namespace {
 // force (a view command or marker file that did not clear halfPrepared, a new buffer)
 // would let the half rows point into a block sized for another picture.
 bool preparedForCurrentView() {
-    return halfPrepared && fullSaved.bufferBase == bufferBase && fullSaved.bufferWidth == bufferWidth &&
+    return halfPrepared && fullSaved.bufferBase == bufferBase && fullSaved.bufferTopDown == bufferTopDown &&
+           fullSaved.bufferWidth == bufferWidth &&
            fullSaved.bufferHeight == bufferHeight && fullSaved.viewLeft == viewLeft &&
            fullSaved.viewTop == viewTop && fullSaved.viewRight == viewRight &&
            fullSaved.viewBottom == viewBottom;
@@ -94,6 +97,7 @@ bool prepareHalfValues() {
     bufferWidth = halfWidth;
     bufferHeight = halfHeight;
     bufferBase = static_cast<Pixel*>(halfBuffer);
+    bufferTopDown = 0;  // the half picture is ours: bottom-up
     viewNotify = 0;  // the panels keep their full-resolution layout
     setView(fullSaved.viewLeft / 2, fullSaved.viewTop / 2, (fullSaved.viewRight + 1) / 2 - 1,
             (fullSaved.viewBottom + 1) / 2 - 1, false);

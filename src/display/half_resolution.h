@@ -38,6 +38,7 @@ extern int halfPrepared;       // fullSaved and halfSaved are valid
 struct ViewValueSet {
     int bufferWidth = 0, bufferHeight = 0;
     Pixel* bufferBase = nullptr;
+    int bufferTopDown = 0;
     int viewLeft = -1, viewTop = -1, viewRight = -1, viewBottom = -1;
     int viewWidth = 0, viewHeight = 0, viewMaxX = 0, viewMaxY = 0;
     int viewHalfWidth = 0, viewHalfHeight = 0, viewPixelCount = 0;

@@ -18,6 +18,7 @@
 // --- frame buffer -------------------------------------------------------------------
 int bufferWidth = 0, bufferHeight = 0;
 Pixel* bufferBase = nullptr;
+int bufferTopDown = 0;
 Pixel borderColour = 0xFF000000;
 Pixel backgroundColour = 0xFF000000;
 int fullPresentPending = 0;
@@ -95,18 +96,20 @@ void setView(int x1, int y1, int x2, int y2, bool alignTo8) {
     viewPixelCount = viewWidth * viewHeight;
     viewFullWidth = viewWidth == bufferWidth ? 1 : 0;
     viewFullHeight = viewHeight == bufferHeight ? 1 : 0;
-    viewRowStride = -4 * bufferWidth;
+    viewRowStride = bufferTopDown ? 4 * bufferWidth : -4 * bufferWidth;
 
     // One entry per buffer row, whatever the screen's height; rows beyond the view stay
     // empty so a stray use faults loudly instead of drawing elsewhere.
     viewRows.assign(static_cast<std::size_t>(std::max(bufferHeight, 0)), nullptr);
     if (bufferBase != nullptr && !empty) {
         for (int i = 0; i <= viewMaxY; ++i) {
-            const std::ptrdiff_t memoryRow = bufferHeight - 1 - viewTop - i;
+            const std::ptrdiff_t memoryRow = bufferTopDown ? viewTop + i : bufferHeight - 1 - viewTop - i;
             viewRows[static_cast<std::size_t>(i)] = bufferBase + memoryRow * bufferWidth + viewLeft;
         }
-        viewFirstPixel = viewRows[static_cast<std::size_t>(viewMaxY)];
-        viewLastPixel = viewRows[0] + viewMaxX;
+        // The view's lowest and highest addresses: its bottom and top rows, or the reverse.
+        const auto bottomRow = static_cast<std::size_t>(viewMaxY);
+        viewFirstPixel = viewRows[bufferTopDown ? 0 : bottomRow];
+        viewLastPixel = viewRows[bufferTopDown ? bottomRow : 0] + viewMaxX;
     } else {
         viewFirstPixel = viewLastPixel = nullptr;
     }
@@ -142,24 +145,25 @@ void fillBorder() {
         }
         return;
     }
-    // Below the view in memory (the picture rows under it, and the left margin of its
-    // bottom row).
+    // Below the view in memory (the rows before it, and the left margin of its first row).
     if (viewFirstPixel > bufferBase) {
         fillPixels(bufferBase, borderColour, viewFirstPixel - bufferBase);
         fullPresentPending = 1;
     }
-    // Above it (the right margin of its top row, and the picture rows over it).
+    // Above it (the right margin of its last row, and the rows after it).
     Pixel* const end = bufferBase + total;
     if (viewLastPixel + 1 < end) {
         fillPixels(viewLastPixel + 1, borderColour, end - (viewLastPixel + 1));
         fullPresentPending = 1;
     }
-    // Between rows: the right margin of each lower row runs on into the left margin of
-    // the row above it, one contiguous stretch per gap.
+    // Between rows: the right margin of each row but the last in memory runs on into the
+    // left margin of the next, one contiguous stretch per gap.
     if (!viewFullWidth) {
         const int gap = bufferWidth - viewWidth;
-        for (int lower = 1; lower <= viewMaxY; ++lower)
-            fillPixels(viewRows[static_cast<std::size_t>(lower)] + viewWidth, borderColour, gap);
+        for (int row = 0; row <= viewMaxY; ++row) {
+            Pixel* const start = viewRows[static_cast<std::size_t>(row)];
+            if (start + viewMaxX != viewLastPixel) fillPixels(start + viewWidth, borderColour, gap);
+        }
         fullPresentPending = 1;
     }
 }

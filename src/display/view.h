@@ -1,7 +1,9 @@
 // view.h — the frame buffer and the view rectangle every drawing routine works in.
 //
-// The frame buffer is one bottom-up 32-bit picture (memory row 0 is the bottom row, no
-// row padding). Drawing never addresses it directly: it goes through the view, a
+// The frame buffer is one 32-bit picture without row padding, bottom-up (memory row 0 is
+// the bottom row, as a Windows DIB section) or, where a backend lets the core draw straight
+// into a window's own top-down image, top-down. Drawing never addresses it directly: it
+// goes through the view, a
 // rectangle of the buffer described by the values below and by `viewRows`, a table of
 // row addresses with row 0 at the top of the view. Half resolution swaps all of these
 // values for those of a smaller buffer while a frame is drawn.
@@ -14,7 +16,8 @@ using Pixel = std::uint32_t;  // 0xAARRGGBB; in memory blue, green, red, alpha
 
 // --- frame buffer -------------------------------------------------------------------
 extern int bufferWidth, bufferHeight;   // size of the current buffer in pixels
-extern Pixel* bufferBase;               // memory row 0 (the bottom row), column 0
+extern Pixel* bufferBase;               // memory row 0, column 0
+extern int bufferTopDown;               // 1: memory row 0 is the top row; 0: the bottom row
 extern Pixel borderColour;              // painted outside the view
 extern Pixel backgroundColour;          // clearing, trails and depth fog
 extern int fullPresentPending;          // next present copies the whole buffer
@@ -24,7 +27,7 @@ extern int viewLeft, viewTop, viewRight, viewBottom;  // -1 at start: the whole 
 extern int viewWidth, viewHeight, viewMaxX, viewMaxY;
 extern int viewHalfWidth, viewHalfHeight, viewPixelCount;
 extern int viewFullWidth, viewFullHeight;             // flags: view spans the buffer
-extern int viewRowStride;                              // bytes to the next row below: -4 * bufferWidth
+extern int viewRowStride;                              // bytes to the next row below: ∓4 × bufferWidth
 extern std::vector<Pixel*> viewRows;                   // one entry per view row, sized to the buffer
 extern Pixel* viewFirstPixel;                          // lowest address inside the view
 extern Pixel* viewLastPixel;                           // highest address inside the view

@@ -68,7 +68,9 @@ std::intptr_t sendMessage(WindowHandle window, unsigned message, WParam w, LPara
 std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WParam w, LParam l);
 
 // --- frame surface and copy ----------------------------------------------------------
-// A surface is a bottom-up 32-bit pixel block the core draws into and copies to the window.
+// A surface is a 32-bit pixel block the core draws into and copies to the window, without
+// row padding. It is bottom-up, except where a backend hands out a window's own top-down
+// image to draw in directly (surfaceTopDown): its present then has nothing to copy.
 // The device context of a window is an opaque handle: paint and present go through it.
 using DeviceContext = std::uintptr_t;                // 0 = none
 using Surface = std::uintptr_t;                      // 0 = none
@@ -78,6 +80,7 @@ DeviceContext beginPaint(WindowHandle window);
 void endPaint(WindowHandle window);
 Surface createSurface(DeviceContext dc, int width, int height, std::uint32_t** pixels);
 void destroySurface(Surface surface);
+bool surfaceTopDown(Surface surface);                // memory row 0 is the picture's top row
 // Copies the rectangle (x, y, width, height) in picture coordinates (row 0 at the top).
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height);
 

@@ -122,18 +122,22 @@ void restoreView(const Pixel* buffer) {
 }
 
 namespace {
-// The packed whole-view buffer holds the rows in memory order, bottom row first: view row
-// y is its row viewMaxY − y. A band's rows are one stretch of it, and, with a full-width
-// view, one run of the frame buffer too.
+// The packed whole-view buffer holds the rows in memory order (bottom row first in a
+// bottom-up buffer, top row first in a top-down one). A band's rows are one stretch of
+// it, and, with a full-width view, one run of the frame buffer too.
 struct BandRun {
-    Pixel* view;            // the band's lowest address (the left pixel of its bottom row)
+    Pixel* view;            // the band's lowest address (the left pixel of its first row in memory)
     std::ptrdiff_t packed;  // offset of that row in the packed buffer
     int rows;
 };
 BandRun bandRun(RowBand band) {
-    return BandRun{viewRows[static_cast<std::size_t>(band.end - 1)],
-                   static_cast<std::ptrdiff_t>(viewMaxY - (band.end - 1)) * viewWidth, band.end - band.top};
+    const int first = bufferTopDown ? band.top : band.end - 1;  // view row at the lowest address
+    const int before = bufferTopDown ? band.top : viewMaxY - (band.end - 1);  // view rows below it in memory
+    return BandRun{viewRows[static_cast<std::size_t>(first)], static_cast<std::ptrdiff_t>(before) * viewWidth,
+                   band.end - band.top};
 }
+// Bytes from one memory row to the next: the way up through memory, whatever the row order.
+std::ptrdiff_t memoryRowBytes() { return static_cast<std::ptrdiff_t>(bufferWidth) * 4; }
 }  // namespace
 
 void saveViewBand(Pixel* buffer, RowBand band) {
@@ -142,7 +146,7 @@ void saveViewBand(Pixel* buffer, RowBand band) {
     if (viewFullWidth)
         std::memcpy(buffer + run.packed, run.view, static_cast<std::size_t>(run.rows) * viewWidth * 4);
     else
-        copyRowsOut(buffer + run.packed, run.view, viewWidth, run.rows, -static_cast<std::ptrdiff_t>(viewRowStride));
+        copyRowsOut(buffer + run.packed, run.view, viewWidth, run.rows, memoryRowBytes());
 }
 
 void restoreViewBand(const Pixel* buffer, RowBand band) {
@@ -152,7 +156,7 @@ void restoreViewBand(const Pixel* buffer, RowBand band) {
         std::memcpy(run.view, buffer + run.packed, static_cast<std::size_t>(run.rows) * viewWidth * 4);
         return;
     }
-    const std::ptrdiff_t up = -static_cast<std::ptrdiff_t>(viewRowStride);
+    const std::ptrdiff_t up = memoryRowBytes();
     for (int row = 0; row < run.rows; ++row)
         std::memcpy(stepBytes(run.view, up * row), buffer + run.packed + static_cast<std::ptrdiff_t>(row) * viewWidth,
                     static_cast<std::size_t>(viewWidth) * 4);
@@ -167,7 +171,7 @@ void fillViewBand(RowBand band, BlendMode mode, Pixel colour) {
     else if (viewFullWidth)
         fillRows(mode, run.view, colour, run.rows * viewWidth, 1, 0);
     else
-        fillRows(mode, run.view, colour, viewWidth, run.rows, -viewRowStride);
+        fillRows(mode, run.view, colour, viewWidth, run.rows, static_cast<int>(memoryRowBytes()));
 }
 
 void clearFrame() {

@@ -42,15 +42,36 @@ const Golden kGolden[] = {
     {"zoomed flight", kFlight, 333, 250, 100, 0x527077B926EA477Full},
 };
 
+// Both row orders of the frame buffer: bottom-up as a DIB section, and top-down as a
+// window image the core draws straight into.
 TEST(Golden, TuningsRenderTheirRecordedPictures) {
-    for (const Golden& g : kGolden) {
-        SCOPED_TRACE(testing::Message() << g.name << " " << g.width << "x" << g.height);
-        const auto image = renderShow(g.tuning, g.width, g.height, g.frames);
-        ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(g.width) * g.height);
-        const std::uint64_t sum = pictureChecksum(image.pixels);
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%016" PRIX64, sum);
-        EXPECT_EQ(sum, g.checksum) << "picture checksum now " << text;
+    for (const bool topDown : {false, true}) {
+        for (const Golden& g : kGolden) {
+            SCOPED_TRACE(testing::Message() << g.name << " " << g.width << "x" << g.height
+                                            << (topDown ? ", top-down buffer" : ""));
+            const auto image = renderShow(g.tuning, g.width, g.height, g.frames, 1, topDown);
+            ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(g.width) * g.height);
+            const std::uint64_t sum = pictureChecksum(image.pixels);
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%016" PRIX64, sum);
+            EXPECT_EQ(sum, g.checksum) << "picture checksum now " << text;
+        }
+    }
+}
+
+// A view narrower and lower than the buffer (borders round it, rows that are not one run
+// of memory) with trails, echo, half resolution and the kaleidoscope on the way: the
+// top-down buffer gives the bottom-up one's picture, on one thread and on three.
+TEST(Golden, TopDownBufferWithBordersGivesTheSamePicture) {
+    constexpr const char* kNarrowed = "randomSEED 21 f5 F5 f5 F5 f7 F7 g G h H 30 n5 N5 20 k K m M 20 n6 N6 30";
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        const auto bottomUp = renderShow(kNarrowed, 301, 203, 110, threads, false);
+        const auto topDown = renderShow(kNarrowed, 301, 203, 110, threads, true);
+        int border = 0;
+        for (int x = 0; x < 301; ++x) border += bottomUp.pixels[static_cast<std::size_t>(x)] == 0xFF000000u;
+        EXPECT_GT(border, 0) << "the view did not shrink: no border to check";
+        EXPECT_TRUE(topDown.pixels == bottomUp.pixels);
     }
 }
 

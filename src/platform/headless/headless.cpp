@@ -52,6 +52,7 @@ struct State {
 
     std::uint64_t clock = 0;  // virtual milliseconds
     unsigned frameCost = 0;
+    bool topDownSurfaces = false;
     std::map<unsigned, Timer> timers;
 
     std::map<int, bool> keys;
@@ -161,6 +162,7 @@ void reset() {
     state->cursorCount = 0;
     state->clock = 0;
     state->frameCost = 0;
+    state->topDownSurfaces = false;
     state->timers.clear();
     state->keys.clear();
     state->boxes.clear();
@@ -176,6 +178,7 @@ void reset() {
 
 void setScreenSize(int width, int height) { state->screenW = width; state->screenH = height; }
 void setFrameCost(unsigned ms) { state->frameCost = ms; }
+void setTopDownSurfaces(bool topDown) { state->topDownSurfaces = topDown; }
 void setPrintMessageBoxes(bool print) { state->printBoxes = print; }
 void setKeyState(int virtualKey, bool down) {
     std::lock_guard<std::mutex> g(state->lock);
@@ -325,6 +328,7 @@ constexpr std::align_val_t surfaceAlignment{64};
 struct HeadlessSurface {
     int width, height;
     std::uint32_t* pixels;
+    bool topDown;
 };
 
 DeviceContext windowDeviceContext(WindowHandle window) { return window; }
@@ -338,7 +342,7 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
     // Aligned new rather than std::aligned_alloc, which the Windows C runtime lacks.
     auto* data = static_cast<std::uint32_t*>(::operator new(bytes, surfaceAlignment, std::nothrow));
     if (!data) return 0;
-    auto* s = new HeadlessSurface{width, height, data};
+    auto* s = new HeadlessSurface{width, height, data, state->topDownSurfaces};
     *pixels = data;
     return reinterpret_cast<Surface>(s);
 }
@@ -348,6 +352,11 @@ void destroySurface(Surface surface) {
     if (!s) return;
     ::operator delete(s->pixels, surfaceAlignment);
     delete s;
+}
+
+bool surfaceTopDown(Surface surface) {
+    const auto* s = reinterpret_cast<const HeadlessSurface*>(surface);
+    return s != nullptr && s->topDown;
 }
 
 void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width, int height) {
@@ -362,8 +371,9 @@ void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width
         const int x1 = std::min({x + width, s->width, img.width});
         const int y1 = std::min({y + height, s->height, img.height});
         for (int row = y0; row < y1; ++row) {
-            // Picture row `row` is memory row height - 1 - row of the bottom-up surface.
-            const std::uint32_t* src = s->pixels + static_cast<std::size_t>(s->height - 1 - row) * s->width;
+            // Picture row `row` is memory row height - 1 - row of a bottom-up surface.
+            const int memoryRow = s->topDown ? row : s->height - 1 - row;
+            const std::uint32_t* src = s->pixels + static_cast<std::size_t>(memoryRow) * s->width;
             std::uint32_t* dst = img.pixels.data() + static_cast<std::size_t>(row) * img.width;
             if (x1 > x0) std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0) * 4);
         }

@@ -35,6 +35,9 @@ struct WindowImage {
 void reset();
 void setScreenSize(int width, int height);
 void setFrameCost(unsigned ms);                  // clock advance per present
+// Surfaces made from now on are top-down, as a window image the core draws in directly
+// would be (the core's other row order, for tests); the present still copies.
+void setTopDownSurfaces(bool topDown);
 void setPrintMessageBoxes(bool print);           // also write them to stderr
 void setKeyState(int virtualKey, bool down);
 void addForeignWindow(WindowHandle handle, int width, int height);  // a preview parent

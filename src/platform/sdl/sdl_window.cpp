@@ -247,6 +247,10 @@ void destroySurface(Surface surface) {
     delete frame;
 }
 
+// A locked streaming texture is write-only: the core, which reads its last frame back
+// (trails, overlays), keeps a surface of its own, copied in at each present.
+bool surfaceTopDown(Surface) { return false; }
+
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     auto* frame = reinterpret_cast<const FrameSurface*>(surface);
     if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;

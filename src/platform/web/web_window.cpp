@@ -200,6 +200,8 @@ void destroySurface(Surface surface) {
     delete frame;
 }
 
+bool surfaceTopDown(Surface) { return false; }  // the canvas takes a copy at each present
+
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     const auto* frame = reinterpret_cast<const FrameSurface*>(surface);
     if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;

@@ -101,6 +101,9 @@ void destroySurface(Surface surface) {
     delete dib;
 }
 
+// The DIB section is the window's own copy source already: bottom-up, blitted by GDI.
+bool surfaceTopDown(Surface) { return false; }
+
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     const auto* dib = reinterpret_cast<const DibSurface*>(surface);
     if (dib == nullptr || dc == 0 || width <= 0 || height <= 0) return;

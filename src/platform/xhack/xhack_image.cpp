@@ -1,7 +1,8 @@
 // xhack_image.cpp — the frame image behind one small interface: an XImage in the window's
 // visual, in shared memory (MIT-SHM) when the server offers it, else a plain XImage sent
-// with XPutImage. The frame buffer is bottom-up 0xAARRGGBB; rows are flipped and, for
-// visuals other than the buffer's own layout, converted while they are copied.
+// with XPutImage. In the frame's own layout (a 24-bit visual) the core draws straight into
+// the image; otherwise it draws a bottom-up 0xAARRGGBB block whose rows are flipped and
+// converted into the image at each present.
 // Our headers first: X.h defines None, Bool and Status as macros.
 #include "platform/xhack/xhack_state.h"
 
@@ -141,6 +142,25 @@ void putFrameRect(FrameImage* frame, const std::uint32_t* bottomUp, int sourceWi
                                                         static_cast<std::size_t>(row) * frame->image->bytes_per_line) + x;
         convertRow(source, target, right - x, layout);
     }
+    putRect(frame, x, y, right - x, bottom - y);
+}
+
+std::uint32_t* directPixels(FrameImage* frame) {
+    if (frame == nullptr || frame->image == nullptr) return nullptr;
+    const XImage* image = frame->image;
+    const PixelLayout& layout = hackDisplay.layout;
+    if (!layout.plain || layout.opaqueBits != 0 || image->bits_per_pixel != 32 ||
+        image->bytes_per_line != image->width * 4)
+        return nullptr;
+    return reinterpret_cast<std::uint32_t*>(image->data);
+}
+
+void putImageRect(FrameImage* frame, int x, int y, int width, int height) {
+    if (frame == nullptr || hackDisplay.lost.load()) return;
+    const int right = std::min(x + width, frame->image->width), bottom = std::min(y + height, frame->image->height);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x >= right || y >= bottom) return;
     putRect(frame, x, y, right - x, bottom - y);
 }
 

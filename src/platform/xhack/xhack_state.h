@@ -78,6 +78,12 @@ void destroyFrameImage(FrameImage* image);
 // the rectangle (x, y, width, height) on the window.
 void putFrameRect(FrameImage* image, const std::uint32_t* bottomUp, int sourceWidth, int sourceHeight,
                   int x, int y, int width, int height);
+// The image's own pixels when the core can draw straight into them: a 32-bit image in the
+// frame's layout with no alpha to make opaque (a 24-bit visual ignores the top byte) and no
+// row padding. Top-down. Else null: the frame is drawn apart and converted at each present.
+std::uint32_t* directPixels(FrameImage* image);
+// Puts the rectangle of an image drawn in directly on the window.
+void putImageRect(FrameImage* image, int x, int y, int width, int height);
 // The same for a top-down picture placed with its corner at (x, y).
 void putPicture(const std::uint32_t* topDown, int width, int height, int x, int y);
 

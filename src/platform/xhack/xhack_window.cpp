@@ -23,6 +23,7 @@ struct FrameSurface {
     std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     FrameImage* image = nullptr;
+    bool direct = false;  // pixels are the image's own (top-down); else a bottom-up block of ours
 };
 
 // Surfaces alive, under drawLock: a repaint on the user-interface thread must never copy
@@ -70,29 +71,40 @@ void releaseDeviceContext(WindowHandle, DeviceContext) {}  // a token holds no r
 DeviceContext beginPaint(WindowHandle window) { return windowDeviceContext(window); }
 void endPaint(WindowHandle) {}
 
+// The frame is drawn straight into the window's image where its layout allows (the usual
+// 24-bit visual): the present then only puts it on the window. Otherwise the core draws in
+// a bottom-up block of its own, converted into the image at each present.
 Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
     if (pixels != nullptr) *pixels = nullptr;
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return 0;
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    auto* block = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
-    if (block == nullptr) return 0;
-    std::memset(block, 0, bytes);
-    auto* surface = new (std::nothrow) FrameSurface{block, width, height, nullptr};
-    if (surface == nullptr) {
-        std::free(block);
-        return 0;
-    }
+    auto* surface = new (std::nothrow) FrameSurface{nullptr, width, height, nullptr, false};
+    if (surface == nullptr) return 0;
     {
         std::lock_guard lock(hackDisplay.drawLock);
         surface->image = createFrameImage(width, height);
-        if (surface->image != nullptr) liveSurfaces.insert(surface);
+        if (surface->image != nullptr) surface->pixels = directPixels(surface->image);
     }
     if (surface->image == nullptr) {
-        std::free(block);
         delete surface;
         return 0;
     }
-    if (pixels != nullptr) *pixels = block;
+    surface->direct = surface->pixels != nullptr;
+    if (!surface->direct) {
+        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+        surface->pixels = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+        if (surface->pixels == nullptr) {
+            std::lock_guard lock(hackDisplay.drawLock);
+            destroyFrameImage(surface->image);
+            delete surface;
+            return 0;
+        }
+        std::memset(surface->pixels, 0, bytes);
+    }
+    {
+        std::lock_guard lock(hackDisplay.drawLock);
+        liveSurfaces.insert(surface);
+    }
+    if (pixels != nullptr) *pixels = surface->pixels;
     return reinterpret_cast<Surface>(surface);
 }
 
@@ -104,8 +116,13 @@ void destroySurface(Surface surface) {
         liveSurfaces.erase(frame);
         destroyFrameImage(frame->image);
     }
-    std::free(frame->pixels);
+    if (!frame->direct) std::free(frame->pixels);
     delete frame;
+}
+
+bool surfaceTopDown(Surface surface) {
+    const auto* frame = reinterpret_cast<const FrameSurface*>(surface);
+    return frame != nullptr && frame->direct;
 }
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
@@ -113,7 +130,10 @@ void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int wi
     if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;
     std::lock_guard lock(hackDisplay.drawLock);
     if (!liveSurfaces.contains(frame)) return;
-    putFrameRect(frame->image, frame->pixels, frame->width, frame->height, x, y, width, height);
+    if (frame->direct)
+        putImageRect(frame->image, x, y, width, height);
+    else
+        putFrameRect(frame->image, frame->pixels, frame->width, frame->height, x, y, width, height);
 }
 
 void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
