@@ -5,11 +5,11 @@
 // an empty view (width or height 0, no row addresses) rather than a negative one.
 #include "display/view.h"
 
-#include "raster/blend_ops.h"
-#include "raster/wide_runs.h"
-
 #include <algorithm>
 #include <cstddef>
+
+#include "raster/blend_ops.h"
+#include "raster/wide_runs.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

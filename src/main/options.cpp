@@ -100,6 +100,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         v = args[++i];
         return true;
     };
+    // A whole number option: its value must lie in low .. high.
+    auto number = [&](const std::string& name, long long low, long long high, long long& n) {
+        std::string v;
+        if (!value(name, v)) return false;
+        if (parseInt(v, low, high, n)) return true;
+        error = name + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + v + "'";
+        return false;
+    };
     for (; i < args.size(); ++i) {
         const std::string a = canonicalName(args[i]);
         if (a.rfind("--", 0) != 0) break;  // the Windows-style arguments follow
@@ -141,12 +149,8 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
             sizeGiven = true;
         } else if (a == "--frames") {
-            if (!value(a, v)) return false;
             long long n = 0;
-            if (!parseInt(v, 1, maxFrames, n)) {
-                error = "--frames wants a number from 1 to 10000000, not '" + v + "'";
-                return false;
-            }
+            if (!number(a, 1, maxFrames, n)) return false;
             out.frames = static_cast<int>(n);
             framesGiven = true;
         } else if (a == "--tuning") {
@@ -157,21 +161,13 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
             out.tuningFile = v;
         } else if (a == "--seed") {
-            if (!value(a, v)) return false;
             long long n = 0;
-            if (!parseInt(v, 0, 4294967295LL, n)) {
-                error = "--seed wants a number from 0 to 4294967295, not '" + v + "'";
-                return false;
-            }
+            if (!number(a, 0, 4294967295LL, n)) return false;
             out.seed = static_cast<unsigned>(n);
             out.haveSeed = true;
         } else if (a == "--fps-target") {
-            if (!value(a, v)) return false;
             long long n = 0;
-            if (!parseInt(v, minFpsTarget, maxFpsTarget, n)) {
-                error = "--fps-target wants a number from 15 to 40, not '" + v + "'";
-                return false;
-            }
+            if (!number(a, minFpsTarget, maxFpsTarget, n)) return false;
             out.fpsTarget = static_cast<int>(n);
         } else if (a == "--quality") {
             if (!value(a, v)) return false;
@@ -183,20 +179,12 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 return false;
             }
         } else if (a == "--palette") {
-            if (!value(a, v)) return false;
             long long n = 0;
-            if (!parseInt(v, 1, kPaletteCount, n)) {
-                error = "--palette wants a number from 1 to " + std::to_string(kPaletteCount) + ", not '" + v + "'";
-                return false;
-            }
+            if (!number(a, 1, kPaletteCount, n)) return false;
             out.palette = static_cast<int>(n);
         } else if (a == "--threads") {
-            if (!value(a, v)) return false;
             long long n = 0;
-            if (!parseInt(v, 1, kMaxRenderThreads, n)) {
-                error = "--threads wants a number from 1 to " + std::to_string(kMaxRenderThreads) + ", not '" + v + "'";
-                return false;
-            }
+            if (!number(a, 1, kMaxRenderThreads, n)) return false;
             out.threads = static_cast<int>(n);
         } else {
             error = "unknown option '" + args[i] + "' (try --help)";

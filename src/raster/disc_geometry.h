@@ -10,7 +10,9 @@
 //   G::Edge              a callable Pixel(Pixel d): one partly covered pixel; built once per
 //                        routine call by G::edge(colour, coverage) (scaled colour,
 //                        alpha product or multiplier precomputed there);
-//   G::span(p, c, count) the solid interior of `count` pixels from p.
+//   G::span(p, c, count) the solid interior of `count` pixels from p;
+//   G::edgedRow(p, count, c, edge)  optional: a whole row, both ends at the edge, in one
+//                        pass (groups whose operation a zero source leaves as it is).
 // The Full forms test nothing: drawDisc uses them only when the disc lies wholly inside
 // the view (or the thread's band of it). The Clipped forms test every pixel and span
 // against the view's columns and the drawable rows (discRowWindow()).
@@ -127,12 +129,12 @@ void axes(int x, int y, int left, int right, int top, int bottom, Pixel colour, 
         edgedRow<G>(edge, y, left, right, colour);
         return;
     }
-    const auto shows = [flags](unsigned need) { return !Clip || (flags & need) == need; };
+    const auto shows = [flags](unsigned need) { return (flags & need) == need; };
     if (shows(CentreRowIn | LeftIn)) paint(edge, left, y);
     if (shows(CentreRowIn | RightIn)) paint(edge, right, y);
     if (shows(CentreColumnIn | TopIn)) paint(edge, x, top);
     if (shows(CentreColumnIn | BottomIn)) paint(edge, x, bottom);
-    span<G, Clip>(y, left + 1, right - 1, colour, Clip ? drawableRows() : Rows{});
+    span<G, true>(y, left + 1, right - 1, colour, drawableRows());
 }
 
 // The four diagonal neighbours of a small disc (here left = x − 1 … bottom = y + 1).

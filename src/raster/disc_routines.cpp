@@ -40,29 +40,22 @@ struct AlphaGroup {  // the colour's alpha times the coverage; lerp by the alpha
     static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Alpha>(p, colour, count); }
 };
 
-struct AddGroup {  // add the colour scaled by the coverage, all four channels
+// Add and Subtract: the colour scaled by the coverage, all four channels, saturating. A
+// zero source leaves a pixel as it is, so a whole row goes in one edged run.
+template <class Op, Pixel (*one)(Pixel, Pixel)>
+struct SaturatingGroup {
     struct Edge {
         Pixel scaled;
-        Pixel operator()(Pixel d) const { return blendops::addOne(d, scaled); }
+        Pixel operator()(Pixel d) const { return one(d, scaled); }
     };
     static Edge edge(Pixel colour, int coverage) { return {blendops::scaleOne(colour, static_cast<unsigned>(coverage))}; }
-    static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Add>(p, colour, count); }
+    static void span(Pixel* p, Pixel colour, int count) { spanOf<Op>(p, colour, count); }
     static void edgedRow(Pixel* p, int count, Pixel colour, const Edge& edge) {
-        blendops::edgedRun<blendops::Add>(p, static_cast<std::size_t>(count), colour, edge.scaled);
+        blendops::edgedRun<Op>(p, static_cast<std::size_t>(count), colour, edge.scaled);
     }
 };
-
-struct SubtractGroup {
-    struct Edge {
-        Pixel scaled;
-        Pixel operator()(Pixel d) const { return blendops::subOne(d, scaled); }
-    };
-    static Edge edge(Pixel colour, int coverage) { return {blendops::scaleOne(colour, static_cast<unsigned>(coverage))}; }
-    static void span(Pixel* p, Pixel colour, int count) { spanOf<blendops::Subtract>(p, colour, count); }
-    static void edgedRow(Pixel* p, int count, Pixel colour, const Edge& edge) {
-        blendops::edgedRun<blendops::Subtract>(p, static_cast<std::size_t>(count), colour, edge.scaled);
-    }
-};
+using AddGroup = SaturatingGroup<blendops::Add, blendops::addOne>;
+using SubtractGroup = SaturatingGroup<blendops::Subtract, blendops::subOne>;
 
 struct MultiplyGroup {  // multiply by white-with-alpha-0 interpolated toward the colour
     struct Edge {

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "display/view.h"
 #include "support/show_run.h"
 
 namespace {
@@ -68,9 +69,8 @@ TEST(Golden, TopDownBufferWithBordersGivesTheSamePicture) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         const auto bottomUp = renderShow(kNarrowed, 301, 203, 110, threads, false);
         const auto topDown = renderShow(kNarrowed, 301, 203, 110, threads, true);
-        int border = 0;
-        for (int x = 0; x < 301; ++x) border += bottomUp.pixels[static_cast<std::size_t>(x)] == 0xFF000000u;
-        EXPECT_GT(border, 0) << "the view did not shrink: no border to check";
+        EXPECT_LT(viewWidth, 301) << "the view did not narrow: no border to check";
+        EXPECT_LT(viewHeight, 203) << "the view did not get lower: no border to check";
         EXPECT_TRUE(topDown.pixels == bottomUp.pixels);
     }
 }

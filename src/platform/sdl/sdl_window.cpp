@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/common/frame_block.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_state.h"
 #include "shell/messages.h"
@@ -227,13 +228,11 @@ void endPaint(WindowHandle) {}  // nothing to validate: every present shows the 
 Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
     if (pixels != nullptr) *pixels = nullptr;
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536) return 0;
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    auto* block = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+    std::uint32_t* const block = common::allocateFrameBlock(width, height);
     if (block == nullptr) return 0;
-    std::memset(block, 0, bytes);
     auto* surface = new (std::nothrow) FrameSurface{block, width, height};
     if (surface == nullptr) {
-        std::free(block);
+        common::freeFrameBlock(block);
         return 0;
     }
     if (pixels != nullptr) *pixels = block;
@@ -243,7 +242,7 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
 void destroySurface(Surface surface) {
     auto* frame = reinterpret_cast<FrameSurface*>(surface);
     if (frame == nullptr) return;
-    std::free(frame->pixels);
+    common::freeFrameBlock(frame->pixels);
     delete frame;
 }
 

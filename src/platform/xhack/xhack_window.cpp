@@ -6,11 +6,10 @@
 // frame image of the window's visual beside it; presents copy rectangles from one to the
 // other and put them on the window.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <set>
 
+#include "platform/common/frame_block.h"
 #include "platform/xhack/xhack_backend.h"
 #include "platform/xhack/xhack_state.h"
 #include "shell/messages.h"
@@ -79,31 +78,19 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return 0;
     auto* surface = new (std::nothrow) FrameSurface{nullptr, width, height, nullptr, false};
     if (surface == nullptr) return 0;
-    {
-        std::lock_guard lock(hackDisplay.drawLock);
-        surface->image = createFrameImage(width, height);
-        if (surface->image != nullptr) surface->pixels = directPixels(surface->image);
+    std::lock_guard lock(hackDisplay.drawLock);
+    surface->image = createFrameImage(width, height);
+    if (surface->image != nullptr) {
+        surface->pixels = directPixels(surface->image);
+        surface->direct = surface->pixels != nullptr;
+        if (!surface->direct) surface->pixels = common::allocateFrameBlock(width, height);
     }
-    if (surface->image == nullptr) {
+    if (surface->pixels == nullptr) {
+        destroyFrameImage(surface->image);
         delete surface;
         return 0;
     }
-    surface->direct = surface->pixels != nullptr;
-    if (!surface->direct) {
-        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-        surface->pixels = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
-        if (surface->pixels == nullptr) {
-            std::lock_guard lock(hackDisplay.drawLock);
-            destroyFrameImage(surface->image);
-            delete surface;
-            return 0;
-        }
-        std::memset(surface->pixels, 0, bytes);
-    }
-    {
-        std::lock_guard lock(hackDisplay.drawLock);
-        liveSurfaces.insert(surface);
-    }
+    liveSurfaces.insert(surface);
     if (pixels != nullptr) *pixels = surface->pixels;
     return reinterpret_cast<Surface>(surface);
 }
@@ -116,7 +103,7 @@ void destroySurface(Surface surface) {
         liveSurfaces.erase(frame);
         destroyFrameImage(frame->image);
     }
-    if (!frame->direct) std::free(frame->pixels);
+    if (!frame->direct) common::freeFrameBlock(frame->pixels);
     delete frame;
 }
 
