@@ -3,14 +3,16 @@
 // Renders the default scene on the headless platform at 1920 × 1080, 3840 × 2160 and
 // 7680 × 4320, once with one render thread and once with one per core, and prints the
 // median wall milliseconds per frame of each phase, the median processor milliseconds per
-// frame (all threads added up), and the whole frame (its present included: headless, the
-// present copies the finished frame out as a window copy would) as a ratio to one plain
-// fill of the same buffer, measured in the same run.
+// frame (all threads added up), and the whole frame as a ratio to one plain fill of the
+// same buffer, measured in the same run. The frame is drawn as the renderer and the X hack
+// draw it, straight into the window's picture, so its present has nothing to copy; the
+// copy column gives what a present that copies the frame out (the desktop window's) adds.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "display/frame_buffer.h"
@@ -48,12 +50,13 @@ double median(std::vector<double> v) {
 }
 
 struct Result {
-    double simulation, cache, draw, finish, present, frame, cpu, fill;
+    double simulation, cache, draw, finish, present, frame, cpu, fill, copy;
 };
 
 Result measure(int width, int height, int frames) {
     platform::headless::reset();
     platform::headless::setScreenSize(width, height);
+    platform::headless::setDirectSurfaces(true);  // as the renderer draws
     initialiseApplication(nullptr);
     resetShowState();
     platform::WindowSpec spec{platform::WindowKind::FullScreen, L"bench", 0, 0, width, height, 0, windowProcedure, 1};
@@ -66,7 +69,7 @@ Result measure(int width, int height, int frames) {
     setDrawingDefaults();
     buildScene();
 
-    std::vector<double> sim, cache, draw, finish, copyOut, frame, cpu, fill;
+    std::vector<double> sim, cache, draw, finish, copyOut, frame, cpu, fill, copy;
     const int warmUp = 5;
     for (int f = 0; f < frames + warmUp; ++f) {
         const double c0 = cpuMs();
@@ -91,8 +94,6 @@ Result measure(int width, int height, int frames) {
         present();
         const auto t6 = Clock::now();
         const double c1 = cpuMs();
-        fillPixels(bufferBase, 0xFF000000u, static_cast<std::int64_t>(bufferWidth) * bufferHeight);
-        const auto t7 = Clock::now();
         if (f < warmUp) continue;
         sim.push_back(ms(t0, t1));
         cache.push_back(ms(t1, t2));
@@ -101,16 +102,31 @@ Result measure(int width, int height, int frames) {
         copyOut.push_back(ms(t5, t6));
         frame.push_back(ms(t0, t6));
         cpu.push_back(c1 - c0);
-        fill.push_back(ms(t6, t7));
+    }
+    // The fills and copies run back to back on this thread after the frames, so none of
+    // them pays for lines the frame's other threads still hold. The copy is what a present
+    // that copies the frame out (the desktop window's) adds to a frame.
+    const std::size_t pixels = static_cast<std::size_t>(bufferWidth) * bufferHeight;
+    std::vector<std::uint32_t> window(pixels);
+    for (int f = 0; f < frames + warmUp; ++f) {
+        const auto t0 = Clock::now();
+        fillPixels(bufferBase, 0xFF000000u, static_cast<std::int64_t>(pixels));
+        const auto t1 = Clock::now();
+        std::memcpy(window.data(), bufferBase, pixels * 4);
+        const auto t2 = Clock::now();
+        if (f < warmUp) continue;
+        fill.push_back(ms(t0, t1));
+        copy.push_back(ms(t1, t2));
     }
     destroyFrameBuffer();
     return Result{median(sim),   median(cache), median(draw), median(finish),
-                  median(copyOut), median(frame), median(cpu),  median(fill)};
+                  median(copyOut), median(frame), median(cpu),  median(fill), median(copy)};
 }
 
 void printRow(int width, int height, int threads, const Result& r) {
-    std::printf("%4dx%-5d %3d %9.3f %7.3f %12.3f %7.3f %8.3f %8.3f %8.3f %7.3f %8.1fx\n", width, height, threads,
-                r.simulation, r.cache, r.draw, r.finish, r.present, r.frame, r.cpu, r.fill, r.frame / r.fill);
+    std::printf("%4dx%-5d %3d %9.3f %7.3f %12.3f %7.3f %8.3f %8.3f %8.3f %7.3f %7.3f %8.1fx\n", width, height,
+                threads, r.simulation, r.cache, r.draw, r.finish, r.present, r.frame, r.cpu, r.fill, r.copy,
+                r.frame / r.fill);
 }
 
 }  // namespace
@@ -119,8 +135,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
     createObjectPools();
     const int cores = configureRenderPool(0);
-    std::printf("%-10s %3s %9s %7s %12s %7s %8s %8s %8s %7s %9s\n", "size", "thr", "simulate", "cache",
-                "clear+discs", "finish", "present", "frame", "cpu", "fill", "frame/fill");
+    std::printf("%-10s %3s %9s %7s %12s %7s %8s %8s %8s %7s %7s %9s\n", "size", "thr", "simulate", "cache",
+                "clear+discs", "finish", "present", "frame", "cpu", "fill", "copy", "frame/fill");
     const int sizes[3][2] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
     Result at4k{};
     for (const auto& s : sizes) {
@@ -135,7 +151,8 @@ int main(int argc, char** argv) {
     }
     std::printf("(median wall milliseconds per frame by phase over %d frames, %d at 7680x4320; 17000 particles;\n"
                 " clear+discs = the clear done band by band with the discs; cpu = processor milliseconds per\n"
-                " frame of all threads; fill = one plain single-threaded fill of the same buffer in the same run)\n",
+                " frame of all threads; fill = one plain single-threaded fill of the same buffer in the same run;\n"
+                " copy = one plain copy of the frame into a window picture, which a copying present adds)\n",
                 frames, std::max(5, frames / 2));
     std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);
     stopRenderPool();

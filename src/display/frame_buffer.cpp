@@ -68,6 +68,11 @@ void presentRect(int x, int y, int width, int height) {
     platform::copySurfaceToWindow(windowDC, s, x, y, width, height);
 }
 
+void keepPresentedPicture() {
+    const platform::Surface s = surface.load();
+    if (s) platform::keepPresentedPicture(s);
+}
+
 void present() {
     workerWaitBegin();  // the copy may wait for the window's thread
     if (fullPresentPending) {

@@ -12,3 +12,5 @@ void destroyFrameBuffer();
 bool frameBufferExists();     // the surface (memory device context) exists
 void present();               // the view, or the whole buffer once after fillBorder
 void presentRect(int x, int y, int width, int height);
+// Before presented pixels change ahead of the next present: the window keeps its picture.
+void keepPresentedPicture();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/frame_buffer.h"
 #include "display/view.h"
 #include "raster/blocks.h"
 #include "shell/aligned_memory.h"
@@ -60,6 +61,7 @@ void saveOverlayBackground(int left, int top, int right, int bottom) {
 
 int restoreOverlayBackgrounds(int all) {
     if (entryCount == 0) return 0;
+    keepPresentedPicture();  // the overlays were presented: the window keeps them
     do {
         const SavedRect& e = entries[--entryCount];
         blitPixels(e.left, e.top, e.right, e.bottom,

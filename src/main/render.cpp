@@ -115,6 +115,7 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     }
     headless::reset();
     headless::setScreenSize(options.width, options.height);
+    headless::setDirectSurfaces(true);  // the picture is read between frames: nothing to copy out
     headless::setPrintMessageBoxes(true);
     if (recording.file) headless::setPresentHook(recordFrame);
     initialiseApplication(processMain);

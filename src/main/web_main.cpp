@@ -112,6 +112,7 @@ int renderPage(const PageRequest& request) {
     startValues(request);
     headless::reset();
     headless::setScreenSize(request.width, request.height);
+    headless::setDirectSurfaces(true);  // the picture is read between frames: nothing to copy out
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     resetProcessState();

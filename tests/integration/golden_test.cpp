@@ -43,8 +43,8 @@ const Golden kGolden[] = {
     {"zoomed flight", kFlight, 333, 250, 100, 0x527077B926EA477Full},
 };
 
-// Both row orders of the frame buffer: bottom-up as a DIB section, and top-down as a
-// window image the core draws straight into.
+// Both row orders of the frame buffer: bottom-up as a DIB section, copied out at each
+// present, and top-down as a window image the core draws straight into, shown as it is.
 TEST(Golden, TuningsRenderTheirRecordedPictures) {
     for (const bool topDown : {false, true}) {
         for (const Golden& g : kGolden) {
@@ -62,7 +62,8 @@ TEST(Golden, TuningsRenderTheirRecordedPictures) {
 
 // A view narrower and lower than the buffer (borders round it, rows that are not one run
 // of memory) with trails, echo, half resolution and the kaleidoscope on the way: the
-// top-down buffer gives the bottom-up one's picture, on one thread and on three.
+// top-down buffer the window shows as it is gives the picture the copied bottom-up one
+// leaves, on one thread and on three.
 TEST(Golden, TopDownBufferWithBordersGivesTheSamePicture) {
     constexpr const char* kNarrowed = "randomSEED 21 f5 F5 f5 F5 f7 F7 g G h H 30 n5 N5 20 k K m M 20 n6 N6 30";
     for (const int threads : {1, 3}) {

@@ -28,13 +28,13 @@ inline std::uint64_t pictureChecksum(const std::vector<std::uint32_t>& pixels) {
 }
 
 // Runs `frames` frame steps of the tuning at width × height with `threads` render threads
-// (1: the plain single-threaded path) and returns the window's last picture. `topDown`
-// gives the core a top-down frame buffer, as a window image drawn in directly would be.
+// (1: the plain single-threaded path) and returns the window's last picture. `direct`
+// gives the core a top-down frame buffer that the window shows as it is, with no copy.
 inline platform::headless::WindowImage renderShow(const std::string& tuningText, int width, int height,
-                                                  int frames, int threads = 1, bool topDown = false) {
+                                                  int frames, int threads = 1, bool direct = false) {
     platform::headless::reset();
     platform::headless::setScreenSize(width, height);
-    platform::headless::setTopDownSurfaces(topDown);
+    platform::headless::setDirectSurfaces(direct);
     initialiseApplication(processMain);
     resetShowState();
     renderThreadSetting = threads;

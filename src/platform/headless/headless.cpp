@@ -18,6 +18,14 @@ namespace {
 
 constexpr WindowHandle mainHandle = 1;
 
+// A frame surface. A direct one is top-down; once presented whole, the window shows it as
+// its picture, with nothing copied, until it is destroyed or painted over.
+struct HeadlessSurface {
+    int width, height;
+    std::uint32_t* pixels;
+    bool direct;
+};
+
 struct Timer {
     unsigned period;
     std::uint64_t due;
@@ -52,7 +60,8 @@ struct State {
 
     std::uint64_t clock = 0;  // virtual milliseconds
     unsigned frameCost = 0;
-    bool topDownSurfaces = false;
+    bool directSurfaces = false;
+    HeadlessSurface* shown = nullptr;  // a direct surface the window shows as its picture
     std::map<unsigned, Timer> timers;
 
     std::map<int, bool> keys;
@@ -141,6 +150,14 @@ void advanceBy(unsigned ms) {
     handOver(r);
 }
 
+// The window's picture becomes its own again: the shown surface's pixels are copied in.
+// Called, under the lock, before anything else writes the picture or the surface goes.
+void takeBackPicture() {
+    HeadlessSurface* s = state->shown;
+    state->shown = nullptr;
+    if (s) std::memcpy(state->image.pixels.data(), s->pixels, state->image.pixels.size() * 4);
+}
+
 }  // namespace
 
 // --- control of the fake machine ---------------------------------------------------
@@ -162,7 +179,8 @@ void reset() {
     state->cursorCount = 0;
     state->clock = 0;
     state->frameCost = 0;
-    state->topDownSurfaces = false;
+    state->directSurfaces = false;
+    state->shown = nullptr;
     state->timers.clear();
     state->keys.clear();
     state->boxes.clear();
@@ -178,7 +196,7 @@ void reset() {
 
 void setScreenSize(int width, int height) { state->screenW = width; state->screenH = height; }
 void setFrameCost(unsigned ms) { state->frameCost = ms; }
-void setTopDownSurfaces(bool topDown) { state->topDownSurfaces = topDown; }
+void setDirectSurfaces(bool direct) { state->directSurfaces = direct; }
 void setPrintMessageBoxes(bool print) { state->printBoxes = print; }
 void setKeyState(int virtualKey, bool down) {
     std::lock_guard<std::mutex> g(state->lock);
@@ -205,10 +223,6 @@ void postFromOutside(unsigned message, WParam w, LParam l) {
     state->changed.notify_all();
 }
 
-WindowImage windowImage() {
-    std::lock_guard<std::mutex> g(state->lock);
-    return state->image;
-}
 int presentCount() { std::lock_guard<std::mutex> g(state->lock); return state->presents; }
 int cursorDisplayCount() { return state->cursorCount; }
 bool windowExists() { std::lock_guard<std::mutex> g(state->lock); return state->window != 0; }
@@ -247,6 +261,7 @@ WindowHandle createMainWindow(const WindowSpec& spec) {
         state->window = mainHandle;
         state->procedure = spec.procedure;
         state->uiThread = std::this_thread::get_id();
+        state->shown = nullptr;  // a new window starts with a picture of its own
         state->image.width = spec.width;
         state->image.height = spec.height;
         state->image.pixels.assign(static_cast<std::size_t>(spec.width) * spec.height, 0xFF000000u);
@@ -325,11 +340,13 @@ std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WPar
 // --- surfaces ----------------------------------------------------------------------------
 constexpr std::align_val_t surfaceAlignment{64};
 
-struct HeadlessSurface {
-    int width, height;
-    std::uint32_t* pixels;
-    bool topDown;
-};
+WindowImage windowImage() {
+    std::lock_guard<std::mutex> g(state->lock);
+    if (!state->shown) return state->image;
+    WindowImage copy{state->image.width, state->image.height, {}};
+    copy.pixels.assign(state->shown->pixels, state->shown->pixels + state->image.pixels.size());
+    return copy;
+}
 
 DeviceContext windowDeviceContext(WindowHandle window) { return window; }
 void releaseDeviceContext(WindowHandle, DeviceContext) {}
@@ -342,7 +359,7 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
     // Aligned new rather than std::aligned_alloc, which the Windows C runtime lacks.
     auto* data = static_cast<std::uint32_t*>(::operator new(bytes, surfaceAlignment, std::nothrow));
     if (!data) return 0;
-    auto* s = new HeadlessSurface{width, height, data, state->topDownSurfaces};
+    auto* s = new HeadlessSurface{width, height, data, state->directSurfaces};
     *pixels = data;
     return reinterpret_cast<Surface>(s);
 }
@@ -350,13 +367,22 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
 void destroySurface(Surface surface) {
     auto* s = reinterpret_cast<HeadlessSurface*>(surface);
     if (!s) return;
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        if (state->shown == s) takeBackPicture();
+    }
     ::operator delete(s->pixels, surfaceAlignment);
     delete s;
 }
 
 bool surfaceTopDown(Surface surface) {
     const auto* s = reinterpret_cast<const HeadlessSurface*>(surface);
-    return s != nullptr && s->topDown;
+    return s != nullptr && s->direct;
+}
+
+void keepPresentedPicture(Surface surface) {
+    std::lock_guard<std::mutex> g(state->lock);
+    if (surface != 0 && state->shown == reinterpret_cast<HeadlessSurface*>(surface)) takeBackPicture();
 }
 
 void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width, int height) {
@@ -367,15 +393,21 @@ void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width
         std::lock_guard<std::mutex> g(state->lock);
         if (!s || !state->window) return;
         WindowImage& img = state->image;
-        const int x0 = std::max(0, x), y0 = std::max(0, y);
-        const int x1 = std::min({x + width, s->width, img.width});
-        const int y1 = std::min({y + height, s->height, img.height});
-        for (int row = y0; row < y1; ++row) {
-            // Picture row `row` is memory row height - 1 - row of a bottom-up surface.
-            const int memoryRow = s->topDown ? row : s->height - 1 - row;
-            const std::uint32_t* src = s->pixels + static_cast<std::size_t>(memoryRow) * s->width;
-            std::uint32_t* dst = img.pixels.data() + static_cast<std::size_t>(row) * img.width;
-            if (x1 > x0) std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0) * 4);
+        if (s->direct && s->width == img.width && s->height == img.height && (state->shown == s ||
+            (x <= 0 && y <= 0 && x + width >= img.width && y + height >= img.height))) {
+            state->shown = s;  // shown as it is: the present has nothing to copy
+        } else {
+            takeBackPicture();
+            const int x0 = std::max(0, x), y0 = std::max(0, y);
+            const int x1 = std::min({x + width, s->width, img.width});
+            const int y1 = std::min({y + height, s->height, img.height});
+            for (int row = y0; row < y1; ++row) {
+                // Picture row `row` is memory row height - 1 - row of a bottom-up surface.
+                const int memoryRow = s->direct ? row : s->height - 1 - row;
+                const std::uint32_t* src = s->pixels + static_cast<std::size_t>(memoryRow) * s->width;
+                std::uint32_t* dst = img.pixels.data() + static_cast<std::size_t>(row) * img.width;
+                if (x1 > x0) std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0) * 4);
+            }
         }
         number = ++state->presents;
         hook = state->presentHook;
@@ -387,6 +419,7 @@ void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width
 void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
     std::lock_guard<std::mutex> g(state->lock);
     if (dc == 0 || dc != state->window) return;
+    takeBackPicture();
     WindowImage& img = state->image;
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = std::min(x + picture.width, img.width), y1 = std::min(y + picture.height, img.height);

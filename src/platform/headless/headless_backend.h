@@ -1,8 +1,9 @@
 // headless_backend.h — the platform without a screen: tests and the renderer run on it.
 //
 // One "window" lives in memory: presents copy the frame into its picture, as a window copy
-// would. Time is a virtual clock that moves only when someone sleeps (and by a frame cost
-// a test may set), and window timers fire from that clock, so a run is deterministic.
+// would, or, with direct surfaces, show the frame itself. Time is a virtual clock that
+// moves only when someone sleeps (and by a frame cost a test may set), and window timers
+// fire from that clock, so a run is deterministic.
 // The user-interface thread is whichever thread runs runMessageLoop; the worker hands it
 // sends and clock advances and waits for them, so both threads run in lock-step.
 // Message boxes are recorded (and optionally printed), the clipboard is a string, and
@@ -35,9 +36,12 @@ struct WindowImage {
 void reset();
 void setScreenSize(int width, int height);
 void setFrameCost(unsigned ms);                  // clock advance per present
-// Surfaces made from now on are top-down, as a window image the core draws in directly
-// would be (the core's other row order, for tests); the present still copies.
-void setTopDownSurfaces(bool topDown);
+// Surfaces made from now on are direct: top-down, and a present of the whole surface
+// makes it the window's picture itself, with nothing copied (as the X hack draws straight
+// into its window's image). Until the surface is destroyed or painted over, the picture
+// is then whatever the core last drew: read it between frames (a present hook, or after
+// the run). Off after reset: presents copy from a bottom-up surface, as Windows does.
+void setDirectSurfaces(bool direct);
 void setPrintMessageBoxes(bool print);           // also write them to stderr
 void setKeyState(int virtualKey, bool down);
 void addForeignWindow(WindowHandle handle, int width, int height);  // a preview parent

@@ -112,6 +112,9 @@ bool surfaceTopDown(Surface surface) {
     return frame != nullptr && frame->direct;
 }
 
+// The server has read the image by the time a put returns (it waits for the server).
+void keepPresentedPicture(Surface) {}
+
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     auto* frame = reinterpret_cast<const FrameSurface*>(surface);
     if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;
