@@ -12,5 +12,6 @@ void destroyFrameBuffer();
 bool frameBufferExists();     // the surface (memory device context) exists
 void present();               // the view, or the whole buffer once after fillBorder
 void presentRect(int x, int y, int width, int height);
-// Before presented pixels change ahead of the next present: the window keeps its picture.
-void keepPresentedPicture();
+// Before presented pixels of a view rectangle (inclusive corners) change ahead of the
+// next present: the window keeps what it shows there.
+void keepPresentedPicture(int left, int top, int right, int bottom);

@@ -61,9 +61,9 @@ void saveOverlayBackground(int left, int top, int right, int bottom) {
 
 int restoreOverlayBackgrounds(int all) {
     if (entryCount == 0) return 0;
-    keepPresentedPicture();  // the overlays were presented: the window keeps them
     do {
         const SavedRect& e = entries[--entryCount];
+        keepPresentedPicture(e.left, e.top, e.right, e.bottom);  // the window keeps the overlay
         blitPixels(e.left, e.top, e.right, e.bottom,
                    reinterpret_cast<const Pixel*>(static_cast<char*>(store) + e.offset), blend::Normal);
     } while (all && entryCount > 0);

@@ -81,10 +81,11 @@ void endPaint(WindowHandle window);
 Surface createSurface(DeviceContext dc, int width, int height, std::uint32_t** pixels);
 void destroySurface(Surface surface);
 bool surfaceTopDown(Surface surface);                // memory row 0 is the picture's top row
-// The core is about to change presented pixels before the next present (putting back
-// what the overlays covered). A window that shows the surface itself, not a copy of it,
-// keeps the presented picture; where a present copies or has been taken, nothing to do.
-void keepPresentedPicture(Surface surface);
+// The core is about to change the presented pixels of a rectangle (picture coordinates)
+// before the next present: it puts back what the overlays covered. A window that shows
+// the surface itself, not a copy of it, keeps what it showed there; where a present
+// copies, there is nothing to do.
+void keepPresentedPicture(Surface surface, int x, int y, int width, int height);
 // Copies the rectangle (x, y, width, height) in picture coordinates (row 0 at the top).
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height);
 

@@ -68,10 +68,29 @@ TEST(HeadlessSurface, DirectSurfaceIsShownWithoutACopyUntilDestroyedOrPaintedOve
     EXPECT_EQ(image.pixels[0], 55u);
     EXPECT_EQ(image.pixels[1 * 4 + 1], 77u);
     EXPECT_EQ(image.pixels[2 * 4 + 3], 2003u);
-    EXPECT_EQ(hl::presentCount(), 2);
+    
+    // Pixels the core is about to change are kept as they were presented, until the next
+    // whole present; a pixel kept twice keeps its first value.
+    platform::keepPresentedPicture(s, 1, 1, 2, 2);
+    p[1 * 4 + 1] = 11;
+    platform::keepPresentedPicture(s, 0, 1, 2, 1);
+    p[1 * 4 + 0] = 10;
+    p[2 * 4 + 2] = 12;
+    p[0] = 9;  // not kept: shown as it is
+    image = hl::windowImage();
+    EXPECT_EQ(image.pixels[1 * 4 + 1], 77u);
+    EXPECT_EQ(image.pixels[1 * 4 + 0], 1000u);
+    EXPECT_EQ(image.pixels[2 * 4 + 2], 2002u);
+    EXPECT_EQ(image.pixels[0], 9u);
+    platform::copySurfaceToWindow(w.dc, s, 0, 0, 4, 3);
+    image = hl::windowImage();
+    EXPECT_EQ(image.pixels[1 * 4 + 1], 11u);
+    EXPECT_EQ(image.pixels[2 * 4 + 2], 12u);
+    p[0] = 55;
 
     // A picture painted on the window covers only its own pixels.
     platform::DecodedPicture dot{1, 1, {0xFF123456u}};
+    EXPECT_EQ(hl::presentCount(), 3);
     platform::paintPicture(w.dc, dot, 3, 0);
     p[0] = 66;  // the window has its own picture again: this is not shown
     image = hl::windowImage();

@@ -26,6 +26,12 @@ struct HeadlessSurface {
     bool direct;
 };
 
+// Pixels of the window's picture that the shown surface no longer holds.
+struct KeptPixels {
+    int left, top, right, bottom;  // picture coordinates, right and bottom exclusive
+    std::vector<std::uint32_t> pixels;
+};
+
 struct Timer {
     unsigned period;
     std::uint64_t due;
@@ -61,7 +67,10 @@ struct State {
     std::uint64_t clock = 0;  // virtual milliseconds
     unsigned frameCost = 0;
     bool directSurfaces = false;
-    HeadlessSurface* shown = nullptr;  // a direct surface the window shows as its picture
+    // A direct surface the window shows as its picture, and the parts of that picture the
+    // core has changed since it was presented: their presented pixels, oldest first.
+    HeadlessSurface* shown = nullptr;
+    std::vector<KeptPixels> kept;
     std::map<unsigned, Timer> timers;
 
     std::map<int, bool> keys;
@@ -150,12 +159,27 @@ void advanceBy(unsigned ms) {
     handOver(r);
 }
 
-// The window's picture becomes its own again: the shown surface's pixels are copied in.
-// Called, under the lock, before anything else writes the picture or the surface goes.
+// The window's picture while it shows a surface: the surface's pixels, with the kept ones
+// on top. A pixel kept twice was presented as the older copy has it.
+void composeShownPicture(std::uint32_t* out) {
+    const WindowImage& img = state->image;
+    std::memcpy(out, state->shown->pixels, img.pixels.size() * 4);
+    for (auto k = state->kept.rbegin(); k != state->kept.rend(); ++k) {
+        const int width = k->right - k->left;
+        for (int row = k->top; row < k->bottom; ++row)
+            std::memcpy(out + static_cast<std::size_t>(row) * img.width + k->left,
+                        k->pixels.data() + static_cast<std::size_t>(row - k->top) * width,
+                        static_cast<std::size_t>(width) * 4);
+    }
+}
+
+// The window's picture becomes its own again. Called, under the lock, before anything
+// else writes the picture or the shown surface goes.
 void takeBackPicture() {
-    HeadlessSurface* s = state->shown;
+    if (state->shown) composeShownPicture(state->image.pixels.data());
     state->shown = nullptr;
-    if (s) std::memcpy(state->image.pixels.data(), s->pixels, state->image.pixels.size() * 4);
+    state->kept.clear();
+    state->kept.clear();
 }
 
 }  // namespace
@@ -262,6 +286,7 @@ WindowHandle createMainWindow(const WindowSpec& spec) {
         state->procedure = spec.procedure;
         state->uiThread = std::this_thread::get_id();
         state->shown = nullptr;  // a new window starts with a picture of its own
+        state->kept.clear();
         state->image.width = spec.width;
         state->image.height = spec.height;
         state->image.pixels.assign(static_cast<std::size_t>(spec.width) * spec.height, 0xFF000000u);
@@ -343,8 +368,9 @@ constexpr std::align_val_t surfaceAlignment{64};
 WindowImage windowImage() {
     std::lock_guard<std::mutex> g(state->lock);
     if (!state->shown) return state->image;
-    WindowImage copy{state->image.width, state->image.height, {}};
-    copy.pixels.assign(state->shown->pixels, state->shown->pixels + state->image.pixels.size());
+    WindowImage copy{state->image.width, state->image.height,
+                     std::vector<std::uint32_t>(state->image.pixels.size())};
+    composeShownPicture(copy.pixels.data());
     return copy;
 }
 
@@ -380,9 +406,24 @@ bool surfaceTopDown(Surface surface) {
     return s != nullptr && s->direct;
 }
 
-void keepPresentedPicture(Surface surface) {
+void keepPresentedPicture(Surface surface, int x, int y, int width, int height) {
     std::lock_guard<std::mutex> g(state->lock);
-    if (surface != 0 && state->shown == reinterpret_cast<HeadlessSurface*>(surface)) takeBackPicture();
+    const HeadlessSurface* s = state->shown;
+    if (surface == 0 || s != reinterpret_cast<HeadlessSurface*>(surface)) return;
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(s->width, x + std::max(0, width)), bottom = std::min(s->height, y + std::max(0, height));
+    if (right <= left || bottom <= top) return;
+    if (state->kept.size() >= 64) {  // a picture changed in many places: keep it whole
+        takeBackPicture();
+        return;
+    }
+    KeptPixels k{left, top, right, bottom, {}};
+    k.pixels.resize(static_cast<std::size_t>(right - left) * (bottom - top));
+    for (int row = top; row < bottom; ++row)
+        std::memcpy(k.pixels.data() + static_cast<std::size_t>(row - top) * (right - left),
+                    s->pixels + static_cast<std::size_t>(row) * s->width + left,
+                    static_cast<std::size_t>(right - left) * 4);
+    state->kept.push_back(std::move(k));
 }
 
 void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width, int height) {
@@ -393,8 +434,23 @@ void copySurfaceToWindow(DeviceContext, Surface surface, int x, int y, int width
         std::lock_guard<std::mutex> g(state->lock);
         if (!s || !state->window) return;
         WindowImage& img = state->image;
-        if (s->direct && s->width == img.width && s->height == img.height && (state->shown == s ||
-            (x <= 0 && y <= 0 && x + width >= img.width && y + height >= img.height))) {
+        const bool whole = x <= 0 && y <= 0 && x + width >= img.width && y + height >= img.height;
+        if (state->shown == s && !whole) {
+            // The presented rectangle shows the surface again; kept pixels across its edge
+            // would have to be cut, so then the picture is taken back instead.
+            auto inside = [&](const KeptPixels& k) {
+                return k.left >= x && k.top >= y && k.right <= x + width && k.bottom <= y + height;
+            };
+            auto outside = [&](const KeptPixels& k) {
+                return k.right <= x || k.bottom <= y || k.left >= x + width || k.top >= y + height;
+            };
+            if (std::all_of(state->kept.begin(), state->kept.end(), [&](const KeptPixels& k) { return inside(k) || outside(k); }))
+                state->kept.erase(std::remove_if(state->kept.begin(), state->kept.end(), inside), state->kept.end());
+            else
+                takeBackPicture();
+        }
+        if (s->direct && s->width == img.width && s->height == img.height && (state->shown == s || whole)) {
+            if (whole) state->kept.clear();
             state->shown = s;  // shown as it is: the present has nothing to copy
         } else {
             takeBackPicture();

@@ -249,7 +249,7 @@ void destroySurface(Surface surface) {
 // A locked streaming texture is write-only: the core, which reads its last frame back
 // (trails, overlays), keeps a surface of its own, copied in at each present.
 bool surfaceTopDown(Surface) { return false; }
-void keepPresentedPicture(Surface) {}  // the texture holds its own copy
+void keepPresentedPicture(Surface, int, int, int, int) {}  // the texture holds its own copy
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     auto* frame = reinterpret_cast<const FrameSurface*>(surface);

@@ -198,7 +198,7 @@ void destroySurface(Surface surface) {
 }
 
 bool surfaceTopDown(Surface) { return false; }  // the canvas takes a copy at each present
-void keepPresentedPicture(Surface) {}
+void keepPresentedPicture(Surface, int, int, int, int) {}
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     const auto* frame = reinterpret_cast<const FrameSurface*>(surface);
