@@ -1,7 +1,9 @@
 // particle_cache.cpp — filling and blending the caches, the draw order and the drawing.
 #include "particles/particle_cache.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 #include "particles/frame_schedule.h"
@@ -12,6 +14,7 @@
 #include "scene/projection.h"
 #include "shell/aligned_memory.h"
 #include "shell/errors.h"
+#include "shell/render_pool.h"
 #include "sprite/brush.h"
 
 ParticleCache particleCache;
@@ -175,8 +178,9 @@ void sortByDepth(DrawOrderPair* pairs, int lo, int hi) {
 
 namespace {
 
-// Every disc of the frame in drawing order; the brushes decide, the batch draws.
-void queueParticleDiscs() {
+// Every disc of the frame in drawing order; the brushes decide, the batch draws. This is
+// the plain form: one thread, each brush of a chain selected as it comes.
+void queueParticleDiscsInOrder() {
     ParticleCache& pc = particleCache;
     BrushDisc disc;
     for (int i = 0; i < pc.cacheCount; ++i) {
@@ -193,6 +197,72 @@ void queueParticleDiscs() {
             b = currentBrush->next;
         } while (b != kChainEnd);
     }
+}
+
+// How one part of the draw order went when shaped on its own.
+struct ShapedPart {
+    bool stopped;     // reached the near plane with depth order on: nothing after it is drawn
+    bool needsPlain;  // met a brush index that selecting would create: only the plain form may
+    int lastBrush;    // the last brush it selected, -1 none
+};
+
+// The same discs, shaped on the render pool: the draw order is cut into parts, each part
+// queues its own discs, and the batch draws them part after part, so the order is the
+// plain form's. A part looks its brushes up without selecting them, so the brush the plain
+// form leaves selected is selected afterwards.
+void queueParticleDiscs() {
+    ParticleCache& pc = particleCache;
+    const int entries = pc.cacheCount;
+    const int parts = std::clamp(entries / 1024, 1, 4 * renderPoolThreads());
+    if (renderPoolThreads() <= 1 || parts <= 1) {
+        queueParticleDiscsInOrder();
+        return;
+    }
+    beginDiscParts(parts);
+    static std::vector<ShapedPart> shaped;
+    shaped.assign(static_cast<std::size_t>(parts), ShapedPart{false, false, -1});
+    auto job = [&pc, entries, parts](int part) {
+        ShapedPart& out = shaped[static_cast<std::size_t>(part)];
+        const int end = static_cast<int>(static_cast<long long>(entries) * (part + 1) / parts);
+        BrushDisc disc;
+        for (int i = static_cast<int>(static_cast<long long>(entries) * part / parts); i < end; ++i) {
+            const CacheEntry& e = pc.drawCache[pc.drawOrder[i].entry];
+            int b = e.brush;
+            do {
+                bool refused = false;
+                const Brush* brush = brushPool.existing(b, refused);
+                if (refused) break;
+                if (!brush) {
+                    out.needsPlain = true;
+                    return;
+                }
+                out.lastBrush = b;
+                const BrushOutcome outcome = brush->shape(e.x, e.y, e.z, e.size, e.colour, e.intensity, disc);
+                if (outcome == BrushOutcome::Disc) queueDiscIn(part, disc.x, disc.y, disc.radius, disc.colour, disc.mode);
+                if (outcome == BrushOutcome::NearPlane && depthSort != 0) {
+                    out.stopped = true;
+                    return;
+                }
+                b = brush->next;
+            } while (b != kChainEnd);
+        }
+    };
+    parallelFor(parts, job);
+    int lastBrush = -1;
+    for (int part = 0; part < parts; ++part) {
+        const ShapedPart& p = shaped[static_cast<std::size_t>(part)];
+        if (p.needsPlain) {
+            clearDiscBatch();
+            queueParticleDiscsInOrder();
+            return;
+        }
+        if (p.lastBrush != -1) lastBrush = p.lastBrush;
+        if (p.stopped) {
+            dropDiscParts(part + 1);
+            break;
+        }
+    }
+    if (lastBrush != -1) brushPool.select(lastBrush);
 }
 
 }  // namespace

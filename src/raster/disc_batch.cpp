@@ -11,9 +11,7 @@
 
 DiscBatch discBatch;
 
-void clearDiscBatch() { discBatch.discs.clear(); }
-
-void queueDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
+void queueDiscIn(int part, int x, int y, float r, Pixel colour, BlendMode mode) {
     // The rows drawDisc can reach: the centre row for a one-pixel disc, trunc(r + 0.5)
     // either side otherwise. Only which bands see the disc depends on this; each band
     // still clips it exactly.
@@ -26,9 +24,20 @@ void queueDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
     }
     const std::int64_t top = std::max<std::int64_t>(static_cast<std::int64_t>(y) - reach, 0);
     const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + reach, viewHeight - 1);
-    discBatch.discs.push_back(QueuedDisc{x, y, r, colour, mode, static_cast<int>(std::min<std::int64_t>(top, viewHeight)),
-                                         static_cast<int>(std::max<std::int64_t>(bottom, -1))});
+    if (top > bottom) return;  // no row of the view
+    const QueuedDisc d{x, y, r, colour, mode, static_cast<int>(top), static_cast<int>(bottom)};
+    DiscBatch& b = discBatch;
+    auto& bands = b.parts[static_cast<std::size_t>(part)].bandDiscs;
+    if (b.bandCount <= 1) {
+        bands[0].push_back(d);
+        return;
+    }
+    const int last = b.bandOfRow[static_cast<std::size_t>(d.bottom)];
+    for (int band = b.bandOfRow[static_cast<std::size_t>(d.top)]; band <= last; ++band)
+        bands[static_cast<std::size_t>(band)].push_back(d);
 }
+
+void queueDisc(int x, int y, float r, Pixel colour, BlendMode mode) { queueDiscIn(0, x, y, r, colour, mode); }
 
 namespace {
 
@@ -47,39 +56,54 @@ int discBandCount(int rows) {
 
 }  // namespace
 
-void drawDiscBatch() {
+void beginDiscParts(int parts) {
     DiscBatch& b = discBatch;
     const int rows = viewHeight;
     const int count = rows > 0 ? discBandCount(rows) : 1;
-    if (count <= 1) {
-        if (rows > 0) runHeldBandWork(RowBand{0, rows});
-        dropHeldBandWork();
-        for (const QueuedDisc& d : b.discs) drawQueued(d);
-        b.discs.clear();
-        return;
+    b.bandCount = count;
+    b.partCount = std::max(parts, 1);
+    if (static_cast<int>(b.parts.size()) < b.partCount) b.parts.resize(static_cast<std::size_t>(b.partCount));
+    for (int p = 0; p < b.partCount; ++p) {
+        auto& bands = b.parts[static_cast<std::size_t>(p)].bandDiscs;
+        if (static_cast<int>(bands.size()) < count) bands.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) bands[static_cast<std::size_t>(i)].clear();
     }
-    if (static_cast<int>(b.bandDiscs.size()) < count) b.bandDiscs.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) b.bandDiscs[static_cast<std::size_t>(i)].clear();
+    if (count <= 1) return;
     // Which band each view row belongs to, so sorting a disc in costs two look-ups.
     b.bandOfRow.resize(static_cast<std::size_t>(rows));
     for (int band = 0; band < count; ++band) {
         const RowBand r = bandOf(rows, count, band);
         std::fill(b.bandOfRow.begin() + r.top, b.bandOfRow.begin() + r.end, band);
     }
-    for (const QueuedDisc& d : b.discs) {
-        if (d.top > d.bottom) continue;  // no row of the view
-        const int last = b.bandOfRow[static_cast<std::size_t>(d.bottom)];
-        for (int band = b.bandOfRow[static_cast<std::size_t>(d.top)]; band <= last; ++band)
-            b.bandDiscs[static_cast<std::size_t>(band)].push_back(d);
-    }
-    auto job = [&b, rows, count](int band) {
-        const RowBand r = bandOf(rows, count, band);
-        runHeldBandWork(r);
-        setDiscRowWindow(r.top, r.end);
-        for (const QueuedDisc& d : b.bandDiscs[static_cast<std::size_t>(band)]) drawQueued(d);
-        clearDiscRowWindow();
+}
+
+void clearDiscBatch() { beginDiscParts(1); }
+
+void dropDiscParts(int from) { discBatch.partCount = std::clamp(from, 0, discBatch.partCount); }
+
+void drawDiscBatch() {
+    DiscBatch& b = discBatch;
+    const int rows = viewHeight;
+    const int count = b.bandCount;
+    auto drawBand = [&b](int band) {
+        for (int p = 0; p < b.partCount; ++p)
+            for (const QueuedDisc& d : b.parts[static_cast<std::size_t>(p)].bandDiscs[static_cast<std::size_t>(band)])
+                drawQueued(d);
     };
-    parallelFor(count, job);
-    dropHeldBandWork();
-    b.discs.clear();
+    if (count <= 1) {
+        if (rows > 0) runHeldBandWork(RowBand{0, rows});
+        dropHeldBandWork();
+        if (rows > 0) drawBand(0);
+    } else {
+        auto job = [&](int band) {
+            const RowBand r = bandOf(rows, count, band);
+            runHeldBandWork(r);
+            setDiscRowWindow(r.top, r.end);
+            drawBand(band);
+            clearDiscRowWindow();
+        };
+        parallelFor(count, job);
+        dropHeldBandWork();
+    }
+    clearDiscBatch();
 }

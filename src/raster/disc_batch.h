@@ -19,15 +19,28 @@ struct QueuedDisc {
     int top, bottom;  // the view rows it can touch, clamped to the view (top > bottom: none)
 };
 
-struct DiscBatch {
-    std::vector<QueuedDisc> discs;
-    // Per band: its own copy of every disc that reaches it, in order. A band then reads its
-    // discs front to back, and a disc list far larger than the cache costs no misses.
+// The queue is cut into parts in drawing order, so that several threads can fill it at
+// once, one part each: part 0's discs are drawn first, then part 1's, and so on. Each part
+// sorts its discs into the bands the batch will be drawn in as they come.
+struct DiscPart {
+    // Per band: its own copy of every disc of this part that reaches it, in order. A band
+    // then reads its discs front to back, and a disc list far larger than the cache costs
+    // no misses.
     std::vector<std::vector<QueuedDisc>> bandDiscs;
-    std::vector<int> bandOfRow;               // per view row: its band
+};
+
+struct DiscBatch {
+    std::vector<DiscPart> parts;  // storage is kept; only the first partCount are in use
+    int partCount = 0;
+    int bandCount = 0;         // the bands the parts are sorted into
+    std::vector<int> bandOfRow;  // per view row: its band
 };
 extern DiscBatch discBatch;
 
-void clearDiscBatch();  // an empty queue; storage is kept for the next frame
-void queueDisc(int x, int y, float r, Pixel colour, BlendMode mode);
-void drawDiscBatch();   // draws the queue into the view in force, then empties it
+void clearDiscBatch();  // an empty queue of one part; storage is kept for the next frame
+void queueDisc(int x, int y, float r, Pixel colour, BlendMode mode);  // into part 0
+// An empty queue of `parts` parts, each filled by queueDiscIn from one thread at a time.
+void beginDiscParts(int parts);
+void queueDiscIn(int part, int x, int y, float r, Pixel colour, BlendMode mode);
+void dropDiscParts(int from);  // the parts from `from` on are not drawn
+void drawDiscBatch();          // draws the queue into the view in force, then empties it

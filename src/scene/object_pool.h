@@ -51,6 +51,13 @@ struct ObjectPool {
     int first();             // selects the lowest element; 0 when empty
     int next();              // selects the next element; at the end re-selects the first, returns 0
     T* peek(int index);      // slot content without publishing or creating
+    // What select(index) would find, changing nothing (safe from several threads at once):
+    // the element; nullptr where select would create one; `refused` set where select
+    // refuses the index (negative or reserved).
+    const T* existing(int index, bool& refused) const {
+        refused = index < 0 || index == reservedIndex;
+        return (!refused && index < capacity) ? slots[index] : nullptr;
+    }
     void clear();            // destructs every element; capacity stays
     void destroy();          // clear and release the slot array
 

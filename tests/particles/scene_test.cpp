@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "particles/scene_reset.h"
+#include "shell/render_pool.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -117,4 +119,54 @@ TEST_F(BuiltScene, FramesDrawTheCloudInsideTheBuffer) {
     // Every particle stays a finite number after the steps.
     systemPool.select(0);
     for (unsigned i = 0; i < currentSystem->count; ++i) ASSERT_TRUE(std::isfinite(currentSystem->particles[i].position.x));
+}
+
+// The discs shaped on several threads: the picture and the brush left selected are the
+// single thread's, also when the near plane stops the draw part way through the depth
+// order, and when a chain names a brush that does not exist yet (selecting creates it).
+TEST_F(BuiltScene, DiscsShapedOnSeveralThreadsGiveTheSingleThreadsFrame) {
+    struct Case {
+        const char* name;
+        bool nearPlaneStop;
+        int missingBrush;  // brush 4 leads on to it; -1: no change
+    };
+    const Case cases[] = {{"the whole cloud", false, -1}, {"stopped at the near plane", true, -1},
+                          {"a chain to a missing brush", false, 40}};
+    long wholeCloudLit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Pixel> pictures[2];
+        int selected[2] = {0, 0};
+        for (const int threads : {1, 3}) {
+            resetSceneState();
+            testing_support::TestFrame frame(320, 240, 0xFF000000);
+            build(5);
+            simulationStep();
+            if (c.missingBrush >= 0) brushPool.peek(4)->next = c.missingBrush;
+            depthSort = 1;
+            prepareProjection();
+            updateParticleCache(depthSort);
+            if (c.nearPlaneStop) {
+                // One particle in front of the near plane, in the middle of the order: the
+                // ones after it are far away and would be drawn if the stop were missed.
+                DrawOrderPair* order = particleCache.drawOrder;
+                const int middle = particleCache.cacheCount / 2;
+                particleCache.drawCache[order[middle].entry].z = nearZ - 10.0f;
+            }
+            configureRenderPool(threads);
+            drawParticles();
+            configureRenderPool(1);
+            pictures[threads == 1 ? 0 : 1].assign(frame.base(), frame.base() + frame.pixelCount());
+            selected[threads == 1 ? 0 : 1] = currentBrushIndex;
+            if (c.missingBrush >= 0) EXPECT_NE(brushPool.peek(c.missingBrush), nullptr);
+            EXPECT_TRUE(frame.guardsIntact());
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        EXPECT_EQ(selected[0], selected[1]);
+        long lit = 0;
+        for (const Pixel p : pictures[0]) lit += (p & 0xFFFFFF) != 0;
+        EXPECT_GT(lit, 100) << "nothing drawn: the comparison shows nothing";
+        if (c.nearPlaneStop) EXPECT_LT(lit, wholeCloudLit * 3 / 4) << "the stop did not cut the draw";
+        if (!c.nearPlaneStop) wholeCloudLit = lit;
+    }
 }
