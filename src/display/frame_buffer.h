@@ -1,8 +1,11 @@
 // frame_buffer.h — the off-screen picture the show draws into, and its copy to the window.
 //
 // The buffer is a platform surface (a DIB section on Windows) of windowWidth ×
-// windowHeight pixels, bottom-up, no padding. The worker draws into it and presents once
-// per frame; the user-interface thread copies from it only to repaint the window.
+// windowHeight pixels, no padding, bottom-up unless the surface is the window's own
+// top-down image (bufferTopDown). The worker draws into it and presents once per frame;
+// the user-interface thread copies from it only to repaint the window. Where the window
+// shows the surface itself, the overlays' backgrounds go back only after
+// keepPresentedPicture has told it which pixels change.
 #pragma once
 
 // 7777777 as width takes the primary screen's size; otherwise the values as given.

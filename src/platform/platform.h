@@ -14,7 +14,8 @@
 //  * sendMessage is synchronous from either thread: when the worker sends, it waits until
 //    the user-interface thread has handled the message. postQuit ends runMessageLoop.
 //  * A backend contains no show logic; the core contains no platform calls.
-//  * Pixels are 0xAARRGGBB words; the frame surface is bottom-up with no row padding.
+//  * Pixels are 0xAARRGGBB words; the frame surface has no row padding and is bottom-up
+//    unless the backend says otherwise (surfaceTopDown).
 #pragma once
 
 #include <cstddef>
