@@ -95,7 +95,12 @@ void drawDiscBatch() {
         dropHeldBandWork();
         if (rows > 0) drawBand(0);
     } else {
-        auto job = [&](int band) {
+        // Every other frame the bands run the other way round: the bands drawn last are the
+        // ones most likely still in cache, so the next frame starts with them.
+        static bool reversed = false;
+        reversed = !reversed;
+        auto job = [&](int index) {
+            const int band = reversed ? count - 1 - index : index;
             const RowBand r = bandOf(rows, count, band);
             runHeldBandWork(r);
             setDiscRowWindow(r.top, r.end);
