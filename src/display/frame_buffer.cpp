@@ -73,6 +73,11 @@ void keepPresentedPicture(int left, int top, int right, int bottom) {
     if (s) platform::keepPresentedPicture(s, viewLeft + left, viewTop + top, right - left + 1, bottom - top + 1);
 }
 
+void keepWholePresentedPicture() {
+    const platform::Surface s = surface.load();
+    if (s) platform::keepPresentedPicture(s, 0, 0, bufferWidth, bufferHeight);
+}
+
 void present() {
     workerWaitBegin();  // the copy may wait for the window's thread
     if (fullPresentPending) {

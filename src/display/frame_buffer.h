@@ -18,3 +18,4 @@ void presentRect(int x, int y, int width, int height);
 // Before presented pixels of a view rectangle (inclusive corners) change ahead of the
 // next present: the window keeps what it shows there.
 void keepPresentedPicture(int left, int top, int right, int bottom);
+void keepWholePresentedPicture();  // the same for the whole buffer, borders included

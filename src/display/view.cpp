@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "display/frame_buffer.h"
 #include "raster/blend_ops.h"
 #include "raster/wide_runs.h"
 
@@ -136,6 +137,7 @@ void fillPixels(Pixel* p, Pixel colour, std::int64_t count) {
 
 void fillBorder() {
     if (bufferBase == nullptr) return;
+    keepWholePresentedPicture();  // the new border shows from the next present on
     const std::int64_t total = static_cast<std::int64_t>(bufferWidth) * bufferHeight;
     if (viewPixelCount <= 0 || viewFirstPixel == nullptr) {
         // No view at all: everything is border.

@@ -76,4 +76,17 @@ TEST(Golden, TopDownBufferWithBordersGivesTheSamePicture) {
     }
 }
 
+// A run that ends right after the image size changed: the window still shows the last
+// presented frame, not the new border the core has filled in since.
+TEST(Golden, DirectBufferKeepsThePresentedFrameWhenTheViewChangesLast) {
+    constexpr const char* kShrinks = "randomSEED 21 6 f5 F5 f5 F5";
+    for (int frames = 6; frames <= 12; ++frames) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        const auto copied = renderShow(kShrinks, 160, 120, frames, 1, false);
+        const auto direct = renderShow(kShrinks, 160, 120, frames, 1, true);
+        EXPECT_TRUE(direct.pixels == copied.pixels);
+    }
+    EXPECT_LT(viewWidth, 160) << "the view did not narrow: no border to check";
+}
+
 }  // namespace

@@ -413,7 +413,8 @@ void keepPresentedPicture(Surface surface, int x, int y, int width, int height) 
     const int left = std::max(0, x), top = std::max(0, y);
     const int right = std::min(s->width, x + std::max(0, width)), bottom = std::min(s->height, y + std::max(0, height));
     if (right <= left || bottom <= top) return;
-    if (state->kept.size() >= 64) {  // a picture changed in many places: keep it whole
+    const bool whole = left == 0 && top == 0 && right == s->width && bottom == s->height;
+    if (whole || state->kept.size() >= 64) {  // the picture changes everywhere or in many places
         takeBackPicture();
         return;
     }
