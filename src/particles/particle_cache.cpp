@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "particles/frame_schedule.h"
 #include "particles/particle_system.h"

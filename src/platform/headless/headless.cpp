@@ -179,7 +179,6 @@ void takeBackPicture() {
     if (state->shown) composeShownPicture(state->image.pixels.data());
     state->shown = nullptr;
     state->kept.clear();
-    state->kept.clear();
 }
 
 }  // namespace
@@ -205,6 +204,7 @@ void reset() {
     state->frameCost = 0;
     state->directSurfaces = false;
     state->shown = nullptr;
+    state->kept.clear();
     state->timers.clear();
     state->keys.clear();
     state->boxes.clear();
