@@ -215,6 +215,7 @@ void queueParticleDiscs() {
     const int entries = pc.cacheCount;
     const int parts = std::clamp(entries / 1024, 1, 4 * renderPoolThreads());
     if (renderPoolThreads() <= 1 || parts <= 1) {
+        clearDiscBatch();
         queueParticleDiscsInOrder();
         return;
     }
@@ -268,7 +269,6 @@ void queueParticleDiscs() {
 }  // namespace
 
 void drawParticles() {
-    clearDiscBatch();
     queueParticleDiscs();
     drawDiscBatch();
 }

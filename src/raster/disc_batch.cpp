@@ -110,5 +110,5 @@ void drawDiscBatch() {
         parallelFor(count, job);
         dropHeldBandWork();
     }
-    clearDiscBatch();
+    b.partCount = 0;  // drawn: nothing is left in the queue
 }

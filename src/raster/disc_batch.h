@@ -37,10 +37,13 @@ struct DiscBatch {
 };
 extern DiscBatch discBatch;
 
-void clearDiscBatch();  // an empty queue of one part; storage is kept for the next frame
+// An empty queue of one part, cut into the bands of the view in force (which must not
+// change until the batch is drawn); storage is kept for the next frame.
+void clearDiscBatch();
 void queueDisc(int x, int y, float r, Pixel colour, BlendMode mode);  // into part 0
 // An empty queue of `parts` parts, each filled by queueDiscIn from one thread at a time.
 void beginDiscParts(int parts);
 void queueDiscIn(int part, int x, int y, float r, Pixel colour, BlendMode mode);
 void dropDiscParts(int from);  // the parts from `from` on are not drawn
-void drawDiscBatch();          // draws the queue into the view in force, then empties it
+// Draws the queue into the view in force, then empties it: queue again after a clear.
+void drawDiscBatch();

@@ -26,18 +26,24 @@ struct Window {
 };
 
 // Pixel value = 1000 * row + column, rows counted in the surface's own memory order.
-void numberPixels(std::uint32_t* p, int width, int height, std::uint32_t offset = 0) {
+void numberPixels(std::uint32_t* p, int width, int height) {
     for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) p[row * width + col] = offset + 1000u * row + col;
+        for (int col = 0; col < width; ++col) p[row * width + col] = 1000u * row + col;
+}
+
+// A surface of the window with its pixels numbered; 0 when none could be made.
+Surface numberedSurface(const Window& w, int width, int height, std::uint32_t*& p) {
+    const Surface s = platform::createSurface(w.dc, width, height, &p);
+    if (s) numberPixels(p, width, height);
+    return s;
 }
 
 TEST(HeadlessSurface, CopiedSurfaceIsBottomUpAndOnlyThePresentedRectangleChanges) {
     Window w(4, 3, false);
     std::uint32_t* p = nullptr;
-    const Surface s = platform::createSurface(w.dc, 4, 3, &p);
+    const Surface s = numberedSurface(w, 4, 3, p);
     ASSERT_NE(s, 0u);
     EXPECT_FALSE(platform::surfaceTopDown(s));
-    numberPixels(p, 4, 3);
     platform::copySurfaceToWindow(w.dc, s, 1, 0, 2, 3);
     const auto image = hl::windowImage();
     EXPECT_EQ(image.pixels[0], 0xFF000000u);  // outside the rectangle: still the window's black
@@ -49,10 +55,9 @@ TEST(HeadlessSurface, CopiedSurfaceIsBottomUpAndOnlyThePresentedRectangleChanges
 TEST(HeadlessSurface, DirectSurfaceIsShownWithoutACopyUntilDestroyedOrPaintedOver) {
     Window w(4, 3, true);
     std::uint32_t* p = nullptr;
-    const Surface s = platform::createSurface(w.dc, 4, 3, &p);
+    const Surface s = numberedSurface(w, 4, 3, p);
     ASSERT_NE(s, 0u);
     EXPECT_TRUE(platform::surfaceTopDown(s));
-    numberPixels(p, 4, 3);
 
     // A part present copies: the window is not yet showing the surface.
     platform::copySurfaceToWindow(w.dc, s, 0, 1, 4, 1);
@@ -111,9 +116,8 @@ TEST(HeadlessSurface, DirectSurfaceIsShownWithoutACopyUntilDestroyedOrPaintedOve
 TEST(HeadlessSurface, DirectSurfaceOfAnotherSizeIsCopiedTopDown) {
     Window w(4, 3, true);
     std::uint32_t* p = nullptr;
-    const Surface s = platform::createSurface(w.dc, 2, 2, &p);
+    const Surface s = numberedSurface(w, 2, 2, p);
     ASSERT_NE(s, 0u);
-    numberPixels(p, 2, 2);
     platform::copySurfaceToWindow(w.dc, s, 0, 0, 4, 3);
     p[0] = 99;
     const auto image = hl::windowImage();
