@@ -115,6 +115,13 @@ int main(int argc, char** argv) {
     std::vector<std::wstring> entryArgs{programPath};
     for (const auto& a : options.rest) entryArgs.push_back(widen(a));
     const int code = runEntry(entryArgs, 1);
+    std::string displayError;
+    if (platform::desktopDisplayFailed(displayError)) {
+        std::fprintf(stderr, "glimmerset: cannot open a window: %s (--render draws without one)\n",
+                     displayError.c_str());
+        std::fflush(nullptr);
+        _exit(1);
+    }
     // A worker stopped by a close from outside is parked, not ended: leave without running
     // the static destructors under it.
     std::fflush(nullptr);

@@ -18,6 +18,7 @@ void selectLinuxBackend(LinuxBackend backend) { selectedBackend = backend; }
 LinuxBackend selectedLinuxBackend() { return selectedBackend.load(); }
 void setWindowedMode(bool windowed) { sdl::setWindowedMode(windowed); }
 void setRestartOptions(const std::vector<std::string>& options) { sdl::setRestartOptions(options); }
+bool desktopDisplayFailed(std::string& reason) { return sdl::displayFailed(reason); }
 void installHackEndSignals() { xhack::installEndSignals(); }
 bool openHackWindow(bool root, unsigned long id, std::string& error) { return xhack::openTarget(root, id, error); }
 bool hackRestartRequested() { return xhack::restartRequested(); }

@@ -17,6 +17,9 @@ void setWindowedMode(bool windowed);            // desktop: the run window is 10
 // Desktop: the options a restart of the program (a tuning's REPEAT) passes on, so that
 // the new process plays the same tuning file in the same kind of window.
 void setRestartOptions(const std::vector<std::string>& options);
+// Desktop: whether no display could be opened for the window, and why. The run itself then
+// ends quietly, as it does everywhere; the program says so and fails.
+bool desktopDisplayFailed(std::string& reason);
 
 // Hack: end signals first, then the target (root window, or the window `id`); false with a
 // one-line reason. After the loop, whether a tuning's REPEAT asked to run again.

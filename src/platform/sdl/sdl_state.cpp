@@ -55,22 +55,52 @@ bool onUiThread() {
     return desktopLoop.videoReady.load() && std::this_thread::get_id() == desktopLoop.uiThread;
 }
 
+namespace {
+
+bool displayNamed() {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+// One try at SDL video. Without a display SDL falls back to drawing nowhere; a show nobody
+// can see or close is no show, so that counts as no display unless someone asked for it by
+// name.
+bool startVideoOnce(std::string& reason) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver != nullptr ? driver : "";
+    if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_Quit();
+        const char* x = SDL_getenv("DISPLAY");
+        reason = x != nullptr && *x != 0 ? std::string("the display '") + x + "' could not be opened"
+                                         : std::string("no display is set (DISPLAY is empty)");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ensureVideo() {
     if (desktopLoop.videoReady.load()) return true;
     if (desktopLoop.videoFailed.load()) return false;
     // Pacing belongs to the show, never to the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-        desktopLoop.videoFailed = true;
-        return false;
+    // A busy X server now and then resets a new connection before it answers; with a
+    // display named, a few more tries tell that apart from no display at all.
+    std::string reason;
+    bool started = startVideoOnce(reason);
+    for (int attempt = 1; !started && attempt < videoStartAttempts && displayNamed(); ++attempt) {
+        SDL_Delay(videoRetryDelayMs);
+        started = startVideoOnce(reason);
     }
-    // Without a display SDL falls back to drawing nowhere; a show nobody can see or close
-    // is no show, so that counts as no display unless someone asked for it by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string driverName = driver != nullptr ? driver : "";
-    if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-        SDL_Quit();
+    if (!started) {
+        desktopLoop.videoError = reason;
         desktopLoop.videoFailed = true;
         return false;
     }
@@ -83,6 +113,12 @@ bool ensureVideo() {
     SDL_StopTextInput();  // keys arrive as key events only, no input method in between
     desktopLoop.uiThread = std::this_thread::get_id();
     desktopLoop.videoReady = true;
+    return true;
+}
+
+bool displayFailed(std::string& reason) {
+    if (!desktopLoop.videoFailed.load()) return false;
+    reason = desktopLoop.videoError;
     return true;
 }
 

@@ -33,6 +33,7 @@ extern DesktopWindow desktopWindow;
 struct DesktopLoop {
     std::atomic<bool> videoReady{false};   // SDL video is up (on uiThread)
     std::atomic<bool> videoFailed{false};  // tried and failed: no display
+    std::string videoError;                // why, once videoFailed is set
     std::thread::id uiThread{};
     std::uint32_t eventType = 0;           // our registered SDL user event
     std::atomic<bool> quitRequested{false};
@@ -45,6 +46,10 @@ struct DesktopLoop {
 extern DesktopLoop desktopLoop;
 
 // Codes of our SDL user event.
+// Start-up tries of SDL video while a display is named, and the pause between them.
+constexpr int videoStartAttempts = 5;
+constexpr unsigned videoRetryDelayMs = 100;
+
 enum UserEventCode : int { CallsPending = 1, TimerTick = 2, Wake = 3, ApplyCursor = 4 };
 
 bool onUiThread();

@@ -144,13 +144,30 @@ void installEndSignals() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+namespace {
+
+// A busy X server now and then resets a new connection before it answers: a named display
+// gets a few more tries before it counts as unreachable.
+Display* openDisplayPatiently(const char* name) {
+    constexpr int attempts = 5;
+    constexpr useconds_t retryDelayUs = 100000;
+    Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 1; display == nullptr && attempt < attempts && name != nullptr && *name != 0; ++attempt) {
+        usleep(retryDelayUs);
+        display = XOpenDisplay(nullptr);
+    }
+    return display;
+}
+
+}  // namespace
+
 bool openTarget(bool root, unsigned long id, std::string& error) {
     XInitThreads();  // the worker presents while the loop reads events
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
     const char* name = XDisplayName(nullptr);
-    hackDisplay.events = XOpenDisplay(nullptr);
-    hackDisplay.drawing = hackDisplay.events ? XOpenDisplay(nullptr) : nullptr;
+    hackDisplay.events = openDisplayPatiently(name);
+    hackDisplay.drawing = hackDisplay.events ? openDisplayPatiently(name) : nullptr;
     if (hackDisplay.events == nullptr || hackDisplay.drawing == nullptr) {
         error = std::string("cannot open the X display '") + (name ? name : "") + "'";
         return false;
