@@ -14,6 +14,7 @@
 #include "display/process_main.h"
 #include "main/frame_checksum.h"
 #include "main/y4m.h"
+#include "platform/common/utf8.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
 #include "shell/window.h"
@@ -23,6 +24,11 @@
 #include <io.h>
 #endif
 
+// Paths are UTF-8 everywhere; on Windows the PNG writer then opens them through the wide
+// file calls, as openPath below does, so that any name the user types is the name written.
+#ifdef _WIN32
+#define STBIW_WINDOWS_UTF8
+#endif
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -43,13 +49,39 @@ void drawProgress(int steps) {
     if (steps == progressTotal) std::fputc('\n', stderr);
 }
 
+// A UTF-8 path opened as itself: the narrow calls of Windows would read it in the local
+// code page and write to some other name.
+std::FILE* openPath(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    return _wfopen(platform::common::fromUtf8(path).c_str(), platform::common::fromUtf8(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool pathExists(const std::string& path) {
+#ifdef _WIN32
+    return _waccess(platform::common::fromUtf8(path).c_str(), 0) == 0;
+#else
+    return access(path.c_str(), F_OK) == 0;
+#endif
+}
+
+void removePath(const std::string& path) {
+#ifdef _WIN32
+    _wremove(platform::common::fromUtf8(path).c_str());
+#else
+    std::remove(path.c_str());
+#endif
+}
+
 // Find out now, not after a long render, whether the picture can be written.
 bool pictureWritable(const std::string& path) {
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    const bool existed = pathExists(path);
+    std::FILE* probe = openPath(path, "ab");
     if (!probe) return false;
     std::fclose(probe);
-    if (!existed) std::remove(path.c_str());
+    if (!existed) removePath(path);
     return true;
 }
 
@@ -70,7 +102,7 @@ bool openRecording(const std::string& path, int width, int height, int framesPer
         recording.file = stdout;
         recording.toStdout = true;
     } else {
-        recording.file = std::fopen(path.c_str(), "wb");
+        recording.file = openPath(path, "wb");
         if (!recording.file) return false;
     }
 #ifdef SIGPIPE
