@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glimmerset: cannot open a window: %s (--render draws without one)\n",
                      displayError.c_str());
         std::fflush(nullptr);
-        _exit(1);
+        _exit(2);
     }
     // A worker stopped by a close from outside is parked, not ended: leave without running
     // the static destructors under it.
