@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     const int code = runEntry(entryArgs, 1);
     std::string displayError;
     if (platform::desktopDisplayFailed(displayError)) {
-        std::fprintf(stderr, "glimmerset: cannot open a window: %s (--render draws without one)\n",
+        std::fprintf(stderr, "glimmerset: cannot open a window: %s; --render draws without one\n",
                      displayError.c_str());
         std::fflush(nullptr);
         _exit(2);

@@ -57,10 +57,24 @@ bool onUiThread() {
 
 namespace {
 
-bool displayNamed() {
-    const char* x = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
+bool named(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value != nullptr && *value != 0;
+}
+
+bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+
+// What the viewer is told when no display could be opened, with SDL's own words if any.
+std::string noDisplayReason(const char* sdlError) {
+    std::string reason;
+    if (named("DISPLAY"))
+        reason = std::string("the display '") + SDL_getenv("DISPLAY") + "' could not be opened";
+    else if (named("WAYLAND_DISPLAY"))
+        reason = std::string("the Wayland display '") + SDL_getenv("WAYLAND_DISPLAY") + "' could not be opened";
+    else
+        reason = "no display is set (DISPLAY is empty)";
+    if (sdlError != nullptr && *sdlError != 0) reason += std::string(": ") + sdlError;
+    return reason;
 }
 
 // One try at SDL video. Without a display SDL falls back to drawing nowhere; a show nobody
@@ -68,16 +82,14 @@ bool displayNamed() {
 // name.
 bool startVideoOnce(std::string& reason) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-        reason = SDL_GetError();
+        reason = noDisplayReason(SDL_GetError());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string driverName = driver != nullptr ? driver : "";
-    if ((driverName == "offscreen" || driverName == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    if ((driverName == "offscreen" || driverName == "dummy") && !named("SDL_VIDEODRIVER")) {
         SDL_Quit();
-        const char* x = SDL_getenv("DISPLAY");
-        reason = x != nullptr && *x != 0 ? std::string("the display '") + x + "' could not be opened"
-                                         : std::string("no display is set (DISPLAY is empty)");
+        reason = noDisplayReason(nullptr);
         return false;
     }
     return true;
@@ -91,6 +103,10 @@ bool ensureVideo() {
     // Pacing belongs to the show, never to the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // An X display and no Wayland one: X11 straight away. SDL would otherwise try Wayland
+    // first, and without XDG_RUNTIME_DIR its library prints an error line on every start.
+    if (named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // A busy X server now and then resets a new connection before it answers; with a
     // display named, a few more tries tell that apart from no display at all.
     std::string reason;
