@@ -222,7 +222,7 @@ void queueParticleDiscs() {
     beginDiscParts(parts);
     static std::vector<ShapedPart> shaped;
     shaped.assign(static_cast<std::size_t>(parts), ShapedPart{false, false, -1});
-    auto job = [&pc, entries, parts](int part) {
+    auto job = [&, entries, parts](int part) {
         ShapedPart& out = shaped[static_cast<std::size_t>(part)];
         const int end = static_cast<int>(static_cast<long long>(entries) * (part + 1) / parts);
         BrushDisc disc;

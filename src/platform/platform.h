@@ -83,7 +83,8 @@ Surface createSurface(DeviceContext dc, int width, int height, std::uint32_t** p
 void destroySurface(Surface surface);
 bool surfaceTopDown(Surface surface);                // memory row 0 is the picture's top row
 // The core is about to change the presented pixels of a rectangle (picture coordinates)
-// before the next present: it puts back what the overlays covered. A window that shows
+// before the next present: it puts back what the overlays covered, or fills a new border
+// after the image size changed. A window that shows
 // the surface itself, not a copy of it, keeps what it showed there; where a present
 // copies, there is nothing to do.
 void keepPresentedPicture(Surface surface, int x, int y, int width, int height);

@@ -85,7 +85,7 @@ void drawDiscBatch() {
     DiscBatch& b = discBatch;
     const int rows = viewHeight;
     const int count = b.bandCount;
-    auto drawBand = [&b](int band) {
+    auto drawBand = [&](int band) {
         for (int p = 0; p < b.partCount; ++p)
             for (const QueuedDisc& d : b.parts[static_cast<std::size_t>(p)].bandDiscs[static_cast<std::size_t>(band)])
                 drawQueued(d);

@@ -158,7 +158,9 @@ TEST_F(BuiltScene, DiscsShapedOnSeveralThreadsGiveTheSingleThreadsFrame) {
             configureRenderPool(1);
             pictures[threads == 1 ? 0 : 1].assign(frame.base(), frame.base() + frame.pixelCount());
             selected[threads == 1 ? 0 : 1] = currentBrushIndex;
-            if (c.missingBrush >= 0) EXPECT_NE(brushPool.peek(c.missingBrush), nullptr);
+            if (c.missingBrush >= 0) {
+                EXPECT_NE(brushPool.peek(c.missingBrush), nullptr);
+            }
             EXPECT_TRUE(frame.guardsIntact());
         }
         EXPECT_TRUE(pictures[0] == pictures[1]);
@@ -166,7 +168,10 @@ TEST_F(BuiltScene, DiscsShapedOnSeveralThreadsGiveTheSingleThreadsFrame) {
         long lit = 0;
         for (const Pixel p : pictures[0]) lit += (p & 0xFFFFFF) != 0;
         EXPECT_GT(lit, 100) << "nothing drawn: the comparison shows nothing";
-        if (c.nearPlaneStop) EXPECT_LT(lit, wholeCloudLit * 3 / 4) << "the stop did not cut the draw";
-        if (!c.nearPlaneStop) wholeCloudLit = lit;
+        if (c.nearPlaneStop) {
+            EXPECT_LT(lit, wholeCloudLit * 3 / 4) << "the stop did not cut the draw";
+        } else {
+            wholeCloudLit = lit;
+        }
     }
 }

@@ -73,7 +73,7 @@ TEST(HeadlessSurface, DirectSurfaceIsShownWithoutACopyUntilDestroyedOrPaintedOve
     EXPECT_EQ(image.pixels[0], 55u);
     EXPECT_EQ(image.pixels[1 * 4 + 1], 77u);
     EXPECT_EQ(image.pixels[2 * 4 + 3], 2003u);
-    
+
     // Pixels the core is about to change are kept as they were presented, until the next
     // whole present; a pixel kept twice keeps its first value.
     platform::keepPresentedPicture(s, 1, 1, 2, 2);
