@@ -91,7 +91,10 @@ bool prepareHalfValues() {
     const int halfWidth = fullSaved.bufferWidth / 2;
     const int halfHeight = fullSaved.bufferHeight / 2;
     const std::size_t bytes = static_cast<std::size_t>(halfWidth) * static_cast<std::size_t>(halfHeight) * 4;
-    ensureBlock(halfBuffer, halfCapacity, bytes, 0);
+    // Zeroed when made: the trail fade and the enlargement read pixels that no disc has
+    // drawn yet, and whatever the heap held there would make the picture depend on what
+    // ran before (the thread count, for one).
+    ensureBlock(halfBuffer, halfCapacity, bytes, 1);
     if (!halfBuffer) return false;  // "Out of memory" has been reported
 
     bufferWidth = halfWidth;

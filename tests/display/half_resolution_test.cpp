@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -386,6 +388,28 @@ TEST_F(HalfFrame, NoCarryOverWithoutTheHookOrWhenItDeclines) {
     carryOverHook = [] { return 0; };
     beginHalfFrame();
     EXPECT_EQ(viewRows[0][0], halfValue(0, 0)) << "the half picture of the last frame stays";
+    endHalfFrame();
+}
+
+}  // namespace
+
+namespace {
+
+// A new half buffer is black, whatever the heap held where it is made: the heap is first
+// given back a block of the same size written with another value, which the next request
+// of that size takes again on the usual allocators.
+TEST_F(HalfFrame, ANewHalfBufferStartsBlackWhateverTheHeapHeld) {
+    makeFrame(116, 79);
+    const std::size_t bytes = static_cast<std::size_t>(116 / 2) * (79 / 2) * 4 + 64;
+    void* used = std::malloc(bytes);
+    ASSERT_NE(used, nullptr);
+    std::memset(used, 0xA5, bytes);
+    std::free(used);
+    halfResolution = 1;
+    beginHalfFrame();
+    const Pixel* half = static_cast<const Pixel*>(halfBuffer);
+    const std::size_t count = static_cast<std::size_t>(bufferWidth) * static_cast<std::size_t>(bufferHeight);
+    EXPECT_EQ(std::count(half, half + count, Pixel{0}), static_cast<std::ptrdiff_t>(count));
     endHalfFrame();
 }
 

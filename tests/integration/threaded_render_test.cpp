@@ -19,23 +19,28 @@ using testing_support::renderShow;
 // kaleidoscope off again: every banded pass gets its turn within a few frames.
 constexpr const char* kAlongTheWay = "randomSEED 13 g G h H 2 n5 N5 2 k K m M 3 k K 2 n6 N6 40";
 
+// Half resolution entered straight after trails at an odd size: the fade reads the new
+// half buffer before any disc has drawn into it.
+constexpr const char* kHalfAfterTrails = "randomSEED 119 g 3 G 7 f9 4 F9 4 n5 6 N5 1 f6 3 F6 1 30";
+
 struct Case {
     int width, height, frames;
+    const char* tuning = kAlongTheWay;
 };
 
 TEST(ThreadedRender, EveryThreadCountGivesTheSingleThreadedBytes) {
     // Sizes that no band count divides evenly; the big one is taller than wide.
-    const Case cases[] = {{152, 112, 30}, {1366, 768, 26}, {2560, 2880, 16}};
+    const Case cases[] = {{152, 112, 30}, {1366, 768, 26}, {2560, 2880, 16}, {116, 79, 60, kHalfAfterTrails}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        const auto reference = renderShow(kAlongTheWay, c.width, c.height, c.frames, 1);
+        const auto reference = renderShow(c.tuning, c.width, c.height, c.frames, 1);
         ASSERT_EQ(reference.pixels.size(), static_cast<std::size_t>(c.width) * c.height);
         int lit = 0;
         for (const std::uint32_t p : reference.pixels) lit += (p & 0xFFFFFFu) != 0;
         EXPECT_GT(lit, c.width * c.height / 50) << "the show drew next to nothing";
         for (const int threads : {2, 3, 7}) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
-            const auto image = renderShow(kAlongTheWay, c.width, c.height, c.frames, threads);
+            const auto image = renderShow(c.tuning, c.width, c.height, c.frames, threads);
             EXPECT_EQ(pictureChecksum(image.pixels), pictureChecksum(reference.pixels));
             EXPECT_TRUE(image.pixels == reference.pixels);
         }

@@ -385,6 +385,7 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
     // Aligned new rather than std::aligned_alloc, which the Windows C runtime lacks.
     auto* data = static_cast<std::uint32_t*>(::operator new(bytes, surfaceAlignment, std::nothrow));
     if (!data) return 0;
+    std::memset(data, 0, bytes);  // as a new DIB section: black, never what the heap held
     auto* s = new HeadlessSurface{width, height, data, state->directSurfaces};
     *pixels = data;
     return reinterpret_cast<Surface>(s);
