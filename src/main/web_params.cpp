@@ -72,7 +72,7 @@ void skipHeader() {
 
 bool latin1FromUtf8(const std::string& utf8, std::string& out, std::string& problem) {
     out.clear();
-    for (const wchar_t c : platform::common::fromUtf8(utf8)) {
+    for (const char32_t c : platform::common::codePoints(utf8)) {
         if (static_cast<unsigned long>(c) > 0xFF) {
             char name[16];
             std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(c));

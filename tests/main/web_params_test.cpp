@@ -86,6 +86,9 @@ TEST(PageRequest, ABrokenTuningFallsBackToTheDefaultShowWithOneNotice) {
     const PageRequest snowman = readPageRequest(given("randomSEED 7 \xE2\x98\x83"), none, none);  // U+2603
     EXPECT_FALSE(snowman.hasTuning);
     EXPECT_EQ(snowman.notice, "tuning not played: the character U+2603 cannot be part of a tuning (the default show plays)");
+    // A character beyond the basic plane is named whole, where wchar_t has 16 bits too.
+    const PageRequest smile = readPageRequest(given("K \xF0\x9F\x98\x80"), none, none);  // U+1F600
+    EXPECT_EQ(smile.notice, "tuning not played: the character U+1F600 cannot be part of a tuning (the default show plays)");
     // Latin-1 letters are 8-bit text; they reach the parser as single bytes.
     const PageRequest latin1 = readPageRequest(given("nameIS Caf\xC3\xA9 K"), none, none);
     EXPECT_TRUE(latin1.hasTuning);
