@@ -13,6 +13,7 @@
 #include "display/process_main.h"
 #include "input/tuning.h"
 #include "main/options.h"
+#include "main/output_file.h"
 #include "main/render.h"
 #include "main/tuning_file.h"
 #include "particles/scene.h"
@@ -69,11 +70,11 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(usageText(), stdout);
-        return 0;
+        return finishStandardOutput(0);
     }
     if (options.version) {
         std::printf("glimmerset %s\n", GLIMMERSET_VERSION);
-        return 0;
+        return finishStandardOutput(0);
     }
     HackWindow hack;
     if (!chooseHackWindow(options, std::getenv("XSCREENSAVER_WINDOW"), hack, error)) {
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     if (hack.active) runHack(hack, options, programPath, argv);
     if (options.headless()) {
         platform::selectLinuxBackend(platform::LinuxBackend::Headless);
-        return renderToPng(options, programPath);
+        return finishStandardOutput(renderToPng(options, programPath));
     }
 
     platform::selectLinuxBackend(platform::LinuxBackend::Desktop);

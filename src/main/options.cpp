@@ -1,6 +1,8 @@
 // options.cpp — parsing the Linux options.
 #include "main/options.h"
 
+#include "main/output_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -208,6 +210,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
     if (hack && (out.window || out.headless())) {
         error = std::string(out.root ? "--root" : "--window-id") + " does not go with " +
                 (out.window ? "--window" : out.headlessOption());
+        return false;
+    }
+    if (out.checksum && out.recordOut == "-") {
+        error = "--checksum and --record - would both write to standard output";
+        return false;
+    }
+    if (out.render && !out.recordOut.empty() && out.recordOut != "-" && sameOutputFile(out.renderOut, out.recordOut)) {
+        error = "--render and --record name the same file '" + out.recordOut + "'";
         return false;
     }
     if (hack && !out.rest.empty()) {

@@ -13,6 +13,7 @@
 #include "controls/tuning_control.h"
 #include "display/process_main.h"
 #include "main/frame_checksum.h"
+#include "main/output_file.h"
 #include "main/y4m.h"
 #include "platform/common/utf8.h"
 #include "platform/headless/headless_backend.h"
@@ -24,11 +25,8 @@
 #include <io.h>
 #endif
 
-// Paths are UTF-8 everywhere; on Windows the PNG writer then opens them through the wide
-// file calls, as openPath below does, so that any name the user types is the name written.
-#ifdef _WIN32
-#define STBIW_WINDOWS_UTF8
-#endif
+// The PNG is encoded in memory and written through OutputFile, which opens UTF-8 names as
+// themselves on every system and reports every failed write.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -49,107 +47,114 @@ void drawProgress(int steps) {
     if (steps == progressTotal) std::fputc('\n', stderr);
 }
 
-// A UTF-8 path opened as itself: the narrow calls of Windows would read it in the local
-// code page and write to some other name.
-std::FILE* openPath(const std::string& path, const char* mode) {
-#ifdef _WIN32
-    return _wfopen(platform::common::fromUtf8(path).c_str(), platform::common::fromUtf8(mode).c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
-bool pathExists(const std::string& path) {
-#ifdef _WIN32
-    return _waccess(platform::common::fromUtf8(path).c_str(), 0) == 0;
-#else
-    return access(path.c_str(), F_OK) == 0;
-#endif
-}
-
-void removePath(const std::string& path) {
-#ifdef _WIN32
-    _wremove(platform::common::fromUtf8(path).c_str());
-#else
-    std::remove(path.c_str());
-#endif
-}
-
-// Find out now, not after a long render, whether the picture can be written.
-bool pictureWritable(const std::string& path) {
-    const bool existed = pathExists(path);
-    std::FILE* probe = openPath(path, "ab");
-    if (!probe) return false;
-    std::fclose(probe);
-    if (!existed) removePath(path);
-    return true;
-}
-
 // The recording: opened (and its header written) before the run, one frame per present.
 struct Recording {
-    std::FILE* file = nullptr;
-    bool toStdout = false;
+    OutputFile file;         // a file of its own
+    bool toStdout = false;   // "-": standard output, written directly
+    bool active = false;
     bool failed = false;
     std::vector<std::uint8_t> frame;
 };
 Recording recording;
 
-bool openRecording(const std::string& path, int width, int height, int framesPerSecond) {
-    if (path == "-") {
+bool writeRecording(const void* bytes, std::size_t size) {
+    if (!recording.toStdout) return recording.file.write(bytes, size);
+    return std::fwrite(bytes, 1, size, stdout) == size;
+}
+
+bool openRecording(const std::string& path, int width, int height, int framesPerSecond, std::string& error) {
+    recording.failed = false;
+    recording.toStdout = path == "-";
+    if (recording.toStdout) {
 #ifdef _WIN32
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        recording.file = stdout;
-        recording.toStdout = true;
-    } else {
-        recording.file = openPath(path, "wb");
-        if (!recording.file) return false;
+    } else if (!recording.file.open(path, error)) {
+        return false;
     }
+    recording.active = true;
 #ifdef SIGPIPE
     // A reader that stops early (ffmpeg with -t, head) is a write error, not a killed process.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     const std::string header = y4mHeader(width, height, framesPerSecond);
-    return std::fwrite(header.data(), 1, header.size(), recording.file) == header.size();
+    if (writeRecording(header.data(), header.size())) return true;
+    error = "cannot write the recording '" + path + "'";
+    return false;
 }
 
 // Present hook, on the presenting thread: the window's picture after this present.
 void recordFrame(int) {
-    if (recording.failed || !recording.file) return;
+    if (recording.failed || !recording.active) return;
     const headless::WindowImage image = headless::windowImage();
     y4mFrame(image.pixels.data(), image.width, image.height, recording.frame);
-    if (std::fwrite(recording.frame.data(), 1, recording.frame.size(), recording.file) != recording.frame.size()) {
+    if (!writeRecording(recording.frame.data(), recording.frame.size())) {
         recording.failed = true;
         keepRunning = 0;  // nothing more can be recorded: end the run at this frame
     }
 }
 
-bool closeRecording() {
-    if (!recording.file) return true;
-    const bool flushed = std::fflush(recording.file) == 0;
-    const bool closed = recording.toStdout || std::fclose(recording.file) == 0;
-    recording.file = nullptr;
-    return flushed && closed && !recording.failed;
+// Completes the recording: false (and no file left) when any part of it was not written.
+bool finishRecording(bool runSucceeded, std::string& error) {
+    if (!recording.active) return true;
+    recording.active = false;
+    if (recording.toStdout) {
+        if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && !recording.failed) return true;
+        error = "cannot write the recording to standard output";
+        return false;
+    }
+    if (!runSucceeded) {
+        recording.file.discard();  // a run that failed leaves no video that looks complete
+        return true;
+    }
+    return recording.file.commit(error);
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+// The last frame as a PNG's bytes (RGB, rows from the top).
+std::vector<unsigned char> encodePng(const headless::WindowImage& image) {
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        // The frame buffer's alpha byte is arithmetic left-over that nothing displays.
+        const std::uint32_t p = image.pixels[i];
+        rgb[i * 3 + 0] = static_cast<unsigned char>(p >> 16);
+        rgb[i * 3 + 1] = static_cast<unsigned char>(p >> 8);
+        rgb[i * 3 + 2] = static_cast<unsigned char>(p);
+    }
+    std::vector<unsigned char> png;
+    if (!stbi_write_png_to_func(appendBytes, &png, image.width, image.height, 3, rgb.data(), image.width * 3))
+        png.clear();
+    return png;
 }
 
 }  // namespace
 
 int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
-    if (options.render && !pictureWritable(options.renderOut)) {
-        std::fprintf(stderr, "glimmerset: cannot write '%s'\n", options.renderOut.c_str());
+    installOutputCleanup();
+    std::string error;
+    // Both files exist (as temporaries) before the run: a folder that takes no file is
+    // found out now, not after a long render.
+    OutputFile picture;
+    if (options.render && !picture.open(options.renderOut, error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
         return 2;
     }
     applyStartOptions(options);  // target rate, quality, palette and seed
     if (!options.recordOut.empty() &&
-        !openRecording(options.recordOut, options.width, options.height, startSettings.targetFps)) {
-        std::fprintf(stderr, "glimmerset: cannot write the recording '%s'\n", options.recordOut.c_str());
+        !openRecording(options.recordOut, options.width, options.height, startSettings.targetFps, error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
         return 2;
     }
     headless::reset();
     headless::setScreenSize(options.width, options.height);
     headless::setDirectSurfaces(true);  // the picture is read between frames: nothing to copy out
     headless::setPrintMessageBoxes(true);
-    if (recording.file) headless::setPresentHook(recordFrame);
+    if (recording.active) headless::setPresentHook(recordFrame);
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     resetProcessState();
@@ -160,28 +165,25 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
 
     runEntry({programPath}, 1);
 
-    if (!closeRecording()) {
-        std::fprintf(stderr, "glimmerset: cannot write the recording '%s'\n", options.recordOut.c_str());
+    const bool shown = headless::messageBoxes().empty();  // else already printed on stderr
+    const bool drawn = headless::presentCount() != 0;
+    if (shown && !drawn) std::fprintf(stderr, "glimmerset: no frame was drawn\n");
+    if (!finishRecording(shown && drawn, error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
         return 1;
     }
-    if (!headless::messageBoxes().empty()) return 1;  // already printed on stderr
-    if (headless::presentCount() == 0) {
-        std::fprintf(stderr, "glimmerset: no frame was drawn\n");
-        return 1;
-    }
+    if (!shown || !drawn) return 1;
     const headless::WindowImage image = headless::windowImage();
     if (options.checksum) std::printf("%s\n", checksumText(frameChecksum(image.pixels.data(), image.pixels.size())).c_str());
     if (!options.render) return 0;
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        // The frame buffer's alpha byte is arithmetic left-over that nothing displays.
-        const std::uint32_t p = image.pixels[i];
-        rgb[i * 3 + 0] = static_cast<unsigned char>(p >> 16);
-        rgb[i * 3 + 1] = static_cast<unsigned char>(p >> 8);
-        rgb[i * 3 + 2] = static_cast<unsigned char>(p);
+    const std::vector<unsigned char> png = encodePng(image);
+    if (png.empty()) {
+        std::fprintf(stderr, "glimmerset: cannot encode the picture\n");
+        return 1;  // the temporary goes with `picture`
     }
-    if (!stbi_write_png(options.renderOut.c_str(), image.width, image.height, 3, rgb.data(), image.width * 3)) {
-        std::fprintf(stderr, "glimmerset: cannot write '%s'\n", options.renderOut.c_str());
+    picture.write(png.data(), png.size());
+    if (!picture.commit(error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
         return 1;
     }
     return 0;

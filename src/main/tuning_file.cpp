@@ -1,6 +1,8 @@
 // tuning_file.cpp — a tuning file's text, bounded.
 #include "main/tuning_file.h"
 
+#include "input/tuning_text.h"
+
 bool readTuningFile(std::FILE* file, const std::string& shownPath, std::string& text, std::string& error) {
     if (file == nullptr) {
         error = "cannot read tuning file '" + shownPath + "'";
@@ -19,5 +21,6 @@ bool readTuningFile(std::FILE* file, const std::string& shownPath, std::string& 
         return false;
     }
     text.resize(n);
+    text = outsideTuningText(text);  // a file is read as every text from outside is
     return true;
 }

@@ -8,6 +8,7 @@
 constexpr std::size_t maxTuningFileBytes = 1 << 20;
 
 // Reads the whole file from `file` (opened by the caller with its own path API, binary
-// mode; nullptr when the open failed) and closes it. `shownPath` names the file in the
-// one-line `error`.
+// mode; nullptr when the open failed) and closes it. The text is read as every tuning
+// from outside is (tuning_text.h: line feeds and tabs separate words). `shownPath` names
+// the file in the one-line `error`.
 bool readTuningFile(std::FILE* file, const std::string& shownPath, std::string& text, std::string& error);

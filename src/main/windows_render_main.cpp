@@ -8,6 +8,7 @@
 
 #include "input/tuning.h"
 #include "main/options.h"
+#include "main/output_file.h"
 #include "main/render.h"
 #include "main/tuning_file.h"
 #include "particles/scene.h"
@@ -36,11 +37,11 @@ int wmain(int argc, wchar_t** argv) {
     if (options.help) {
         std::fputs(usageText(), stdout);
         std::fputs("\nOn Windows this program only renders (--render, --record); the saver is Glimmerset.scr.\n", stdout);
-        return 0;
+        return finishStandardOutput(0);
     }
     if (options.version) {
         std::printf("glimmerset %s\n", GLIMMERSET_VERSION);
-        return 0;
+        return finishStandardOutput(0);
     }
     if (!options.headless()) {
         std::fprintf(stderr, "glimmerset: on Windows this program only renders (--render or --record); "
@@ -57,7 +58,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         setTuningText(text);
     }
-    const int code = renderToPng(options, ownPath(argc > 0 ? argv[0] : nullptr));
+    const int code = finishStandardOutput(renderToPng(options, ownPath(argc > 0 ? argv[0] : nullptr)));
     std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(code));
 }

@@ -61,6 +61,11 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--checksum", "--size", "64x64"},
         {"--checksum", "--size", "64x64", "--frames", "3", "--window"},
         {"--root", "--checksum", "--size", "64x64", "--frames", "3"},
+        // Two outputs into one place: the video and the checksum on standard output, or
+        // the picture and the video in one file.
+        {"--record", "-", "--checksum", "--size", "64x64", "--frames", "3"},
+        {"--render", "a.png", "--record", "a.png", "--size", "64x64", "--frames", "3"},
+        {"--render", "a.png", "--record", "./sub/../a.png", "--size", "64x64", "--frames", "3"},
     };
     for (const auto& args : bad) {
         LinuxOptions o;

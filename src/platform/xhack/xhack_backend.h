@@ -37,7 +37,8 @@ void installEndSignals();
 // 24- or 32-bit TrueColor.
 bool openTarget(bool root, unsigned long id, std::string& error);
 // A tuning's REPEAT asked for the program to run again (done by the entry point after the
-// loop, in place, so the daemon's process stays the one it knows).
+// loop, in place, so the daemon's process stays the one it knows), and no end signal has
+// come. When true, the end signals stay blocked until the new run installs its handlers.
 bool restartRequested();
 
 }  // namespace platform::xhack

@@ -63,7 +63,22 @@ int onXError(Display*, XErrorEvent* error) {
 // more and nothing is left to tear down, so the run simply ends.
 int onXIOError(Display*) { _exit(0); }
 
-void onEndSignal(int) { writeWake('s'); }
+// Set by an end signal, never cleared: a run the daemon ends must not start again.
+std::atomic<bool> endSignalled{false};
+
+void onEndSignal(int) {
+    endSignalled.store(true);
+    writeWake('s');
+}
+
+constexpr int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void setEndSignalsBlocked(bool blocked) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : endSignals) sigaddset(&set, signal);
+    sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
 
 bool channelIsEightBits(unsigned long mask, int& shift) {
     if (mask == 0) return false;
@@ -141,7 +156,10 @@ void installEndSignals() {
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (const int signal : endSignals) sigaction(signal, &action, nullptr);
+    // A program started again by REPEAT inherits the blocked signals of restartRequested,
+    // and one that arrived in between is still pending: it is delivered here.
+    setEndSignalsBlocked(false);
 }
 
 namespace {
@@ -210,6 +228,13 @@ bool openTarget(bool root, unsigned long id, std::string& error) {
     return true;
 }
 
-bool restartRequested() { return hackLoop.restart.load(); }
+bool restartRequested() {
+    // Blocked from here on: a signal after this check stays pending across the exec and
+    // ends the new run as soon as it installs its handlers.
+    setEndSignalsBlocked(true);
+    if (hackLoop.restart.load() && !endSignalled.load()) return true;
+    setEndSignalsBlocked(false);
+    return false;
+}
 
 }  // namespace platform::xhack
