@@ -21,7 +21,14 @@ void restartAlternation() { restartFrameSchedule(); }
 
 }  // namespace
 
-void resetRenderSettings() { renderSettings = RenderSettings{}; }
+void resetRenderSettings() {
+    RenderSettings& r = renderSettings;
+    r.qualityMode = 0;
+    r.lowResolutionChoice = 0;
+    r.launcherTargetRate = 0;
+    r.launcherTargetMode = 0;
+    r.switchPicture = SwitchPicture::None;
+}
 
 bool modifierHeld() {
     return input.down[vk::Menu] || input.down[vk::Shift] || input.down[vk::Control];
@@ -142,28 +149,32 @@ void speedCommand(const wchar_t* name) {
 
 void receiveLauncherMessage(unsigned long long wParam, long long lParam) {
     if (wParam != launcherWParam) return;
-    renderSettings.launcherTargetRate = static_cast<int>(lParam & 63) * 5;
+    // The mode first: the frame loop reads the rate first, so a new rate comes with its mode.
     renderSettings.launcherTargetMode = static_cast<int>((lParam >> 6) & 3);
+    renderSettings.launcherTargetRate = static_cast<int>(lParam & 63) * 5;
 }
 
 void receiveLauncherHook() { receiveLauncherMessage(lastWParam.load(), lastLParam.load()); }
 
 void applyLauncherTarget() {
     RenderSettings& r = renderSettings;
-    if (r.launcherTargetRate == 0) return;
+    int rate = r.launcherTargetRate.load();
+    if (rate == 0) return;
+    const int mode = r.launcherTargetMode.load();
     FrameSchedule& s = frameSchedule;
-    if (s.speedMode < r.launcherTargetMode && s.speedMode != 2) {
+    if (s.speedMode < mode && s.speedMode != 2) {
         ++s.speedMode;
         restartAlternation();
-    } else if (s.speedMode > r.launcherTargetMode) {
+    } else if (s.speedMode > mode) {
         --s.speedMode;
         restartAlternation();
     }
-    if (pacing.targetFps < r.launcherTargetRate)
+    if (pacing.targetFps < rate)
         raiseTargetFps(5);
-    else if (pacing.targetFps > r.launcherTargetRate)
+    else if (pacing.targetFps > rate)
         lowerTargetFps(5);
-    if (pacing.targetFps == r.launcherTargetRate && s.speedMode == r.launcherTargetMode) r.launcherTargetRate = 0;
+    // Reached: the request is done, unless a newer one has come in meanwhile.
+    if (pacing.targetFps == rate && s.speedMode == mode) r.launcherTargetRate.compare_exchange_strong(rate, 0);
 }
 
 long long launcherMessageLParam() {

@@ -8,6 +8,8 @@
 // moves the settings toward it one step per frame.
 #pragma once
 
+#include <atomic>
+
 constexpr unsigned launcherWParam = 347347347;
 
 // The message a resolution switch leaves for the frame-rate line: "switch_low" or "switch_hi".
@@ -16,8 +18,9 @@ enum class SwitchPicture { None, Low, High };
 struct RenderSettings {
     int qualityMode = 0;           // -1 forced half, 0 automatic, 1 forced full
     int lowResolutionChoice = 0;   // the resolution last chosen by switchResolution
-    int launcherTargetRate = 0;    // 0: no request
-    int launcherTargetMode = 0;
+    // Written by the launcher message on the window's thread, read by the frame loop.
+    std::atomic<int> launcherTargetRate{0};  // 0: no request
+    std::atomic<int> launcherTargetMode{0};
     SwitchPicture switchPicture = SwitchPicture::None;  // shown beside the frame-rate line
 };
 

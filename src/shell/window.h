@@ -12,10 +12,26 @@
 
 using EventHook = void (*)();
 
+// A hook one thread installs while the other may fire it: one word, written whole.
+struct SharedHook {
+    std::atomic<EventHook> hook{nullptr};
+    SharedHook() = default;
+    SharedHook(const SharedHook& other) : hook(other.hook.load()) {}
+    SharedHook& operator=(const SharedHook& other) {
+        hook.store(other.hook.load());
+        return *this;
+    }
+    SharedHook& operator=(EventHook h) {
+        hook.store(h);
+        return *this;
+    }
+    operator EventHook() const { return hook.load(); }
+};
+
 struct EventHooks {
     EventHook onCreate = nullptr;
     EventHook onLeftButtonUp = nullptr;
-    EventHook onCopy = nullptr;
+    SharedHook onCopy;  // installed by the worker's set-up, fired by the window's thread
     EventHook onSettingsPaint = nullptr;
 };
 

@@ -110,12 +110,15 @@ void startWorker() {
 
 void threadMain() {
     sleepMs(10);
-    if (ownControl) ownControl->begun = 1;
     workerCheckpoint();  // the window may have gone while we slept
     // A worker whose run was reset while it slept leaves the next run alone.
     if (ownControl != nullptr && currentWorker.load() != ownControl) return;
+    // The run's flags first, `begun` last: a close that finds `begun` set then also finds
+    // a run to stop, and one that came before it has asked this worker to stop.
     processEnded = 0;
     closeAllowed = 0;
+    if (ownControl) ownControl->begun = 1;
+    workerCheckpoint();
     (ownControl != nullptr ? ownControl->entry : processEntry)();
     closeAllowed = 1;
     processEnded = 1;
@@ -138,7 +141,13 @@ void stopProcess() {
 
 void dropWorkerBeforeStart() {
     WorkerControl* c = currentWorker.load();
-    if (c && !c->begun.load()) c->stopPending = 1;
+    if (!c) return;
+    if (!c->begun.load()) {
+        c->stopPending = 1;  // it parks at its next checkpoint, before the run
+        return;
+    }
+    // The run began after the caller found none: stop it as a running one.
+    if (processEnded.load() == 0) stopProcess();
 }
 
 void requestClose() {

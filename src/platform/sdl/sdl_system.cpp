@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "input/tuning_text.h"
 #include "platform/common/picture_decode.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
@@ -144,7 +145,8 @@ bool readClipboardText(std::string& out) {
         if (!SDL_HasClipboardText()) return std::intptr_t(0);
         char* utf8 = SDL_GetClipboardText();
         if (utf8 == nullptr) return std::intptr_t(0);
-        text = latin1FromUtf8(utf8);
+        // Read as every tuning from outside is: line feeds and tabs separate words.
+        text = latin1FromUtf8(outsideTuningText(utf8).c_str());
         SDL_free(utf8);
         return std::intptr_t(!text.empty());
     }, 0, false) != 0;
