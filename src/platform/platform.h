@@ -42,9 +42,15 @@ struct WindowSpec {
     WindowKind kind;
     const wchar_t* title;      // also the class name on Windows
     int x, y, width, height;
-    WindowHandle parent;       // Child only
+    WindowHandle parent;       // Child: the window it fills; Captioned: its owner (0 = none)
     WindowProcedure procedure;
     int showCommand;           // as received by the entry point
+    // Captioned, where the window system draws the frame: the client area the window must
+    // hold (0 = none asked). That backend puts the frame round it at the screen's DPI and
+    // centres the window on its owner, or where x, y, width, height would be centred; and
+    // a window with an owner closes when its owner goes. Backends that draw no frame of
+    // their own, and know no owners, use x, y, width, height as they are.
+    int clientWidth = 0, clientHeight = 0;
 };
 
 struct DecodedPicture {

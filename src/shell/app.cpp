@@ -12,6 +12,7 @@
 AppDescriptor app;
 RunMode runMode = RunMode::Run;
 platform::WindowHandle previewParent = 0;
+platform::WindowHandle settingsOwner = 0;
 platform::Rect previewClientRect{0, 0, 0, 0};
 void (*processEntry)() = nullptr;
 platform::WindowHandle mainWindow = 0;
@@ -48,6 +49,7 @@ void initialiseApplication(void (*process)()) {
     app = AppDescriptor{};
     runMode = RunMode::Run;
     previewParent = 0;
+    settingsOwner = 0;
     previewClientRect = {0, 0, 0, 0};
     mainWindow = 0;
     windowDC = 0;
@@ -84,6 +86,7 @@ void deriveModuleName(const std::wstring& path) {
 
 bool chooseRunMode(const std::vector<std::wstring>& args) {
     runMode = RunMode::Run;
+    settingsOwner = 0;
     if (args.size() < 2) return true;
     if (equalsIgnoringCase(args[1], L"/s")) return true;
     if (args.size() >= 3 && equalsIgnoringCase(args[1], L"/p")) {
@@ -94,6 +97,10 @@ bool chooseRunMode(const std::vector<std::wstring>& args) {
         return true;
     }
     runMode = RunMode::Settings;
+    if (args[1].size() > 3 && equalsIgnoringCase(args[1].substr(0, 3), L"/c:")) {
+        const long long owner = leadingInteger(args[1].substr(3));
+        if (owner > 0) settingsOwner = static_cast<platform::WindowHandle>(owner);
+    }
     return true;
 }
 
@@ -122,6 +129,9 @@ int runEntry(const std::vector<std::wstring>& args, int showCommand) {
             app.windowWidth = app.settingsWidth;
             app.windowHeight = app.settingsHeight;
             processEntry = app.settingsProcess;
+            spec.parent = settingsOwner;
+            spec.clientWidth = app.settingsClientWidth;
+            spec.clientHeight = app.settingsClientHeight;
         }
         spec.kind = app.windowStyle;
         spec.width = app.windowWidth;

@@ -22,7 +22,8 @@ struct AppDescriptor {
     int windowWidth = 0, windowHeight = 0;      // main window size (the screen's, at start)
     std::wstring windowName = L"ScreenHarbor ScreenSaver";
     platform::WindowKind windowStyle = platform::WindowKind::FullScreen;
-    int settingsWidth = 238, settingsHeight = 242;
+    int settingsWidth = 238, settingsHeight = 242;  // outer size, where no frame is drawn round it
+    int settingsClientWidth = 232, settingsClientHeight = 217;  // the settings picture's size
     void (*settingsProcess)() = nullptr;        // replaces processEntry in Settings mode
     void (*previewPaint)() = nullptr;           // every paint of the preview window
     int cursorHideDelay = 2000;                 // ms
@@ -31,6 +32,7 @@ struct AppDescriptor {
 extern AppDescriptor app;
 extern RunMode runMode;
 extern platform::WindowHandle previewParent;
+extern platform::WindowHandle settingsOwner;   // the window after "/c:" (display settings), or 0
 extern platform::Rect previewClientRect;
 extern void (*processEntry)();
 extern platform::WindowHandle mainWindow;
@@ -49,7 +51,8 @@ void initialiseApplication(void (*process)());
 void deriveModuleName(const std::wstring& path);
 
 // Run mode from the arguments after the program path. Returns false when the run must
-// end at once ("/p" with a handle that reads as 0).
+// end at once ("/p" with a handle that reads as 0). "/c:HANDLE", as the display settings
+// start the settings window, also sets settingsOwner: the window then belongs to that one.
 bool chooseRunMode(const std::vector<std::wstring>& args);
 
 // The entry point: module name, run mode, window, worker, message loop. Returns 0.

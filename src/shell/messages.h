@@ -29,7 +29,9 @@ constexpr unsigned Cut = 0x0300;
 constexpr unsigned Copy = 0x0301;
 constexpr unsigned Paste = 0x0302;
 // Our own message, sent by a backend whose window may be resized under the show (the
-// X hack): lParam = new client width | height << 16. No window system sends this number.
+// X hack): lParam = new client width | height << 16. No window system sends this number;
+// on Windows any program may post it, so the Windows backend, which resizes nothing under
+// the show, keeps it from the core.
 constexpr unsigned ClientResized = 0x8000 + 347;
 
 // lParam of GetMinMaxInfo points at this record (the layout of the system's own).

@@ -119,6 +119,9 @@ std::intptr_t windowProcedure(platform::WindowHandle window, unsigned message,
         return 0;
     case msg::KeyDown:
         keyDown(static_cast<int>(w), 0);
+        // The settings window has nothing to cancel: Esc closes it as its close box does.
+        if (runMode == RunMode::Settings && static_cast<int>(w) == vk::Escape)
+            platform::sendMessage(window, msg::Close, 0, 0);
         return 0;
     case msg::KeyUp:
         keyUp(static_cast<int>(w), 0);

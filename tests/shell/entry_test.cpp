@@ -10,6 +10,7 @@ struct RunModeCase {
     bool goesOn;
     RunMode mode;
     platform::WindowHandle parent;
+    platform::WindowHandle owner = 0;  // of the settings window
 };
 
 TEST(RunModes, ChosenFromTheFirstArgument) {
@@ -23,7 +24,12 @@ TEST(RunModes, ChosenFromTheFirstArgument) {
         {{L"saver.scr", L"/P", L"123abc"}, true, RunMode::Preview, 123},
         {{L"saver.scr", L"/p"}, true, RunMode::Settings, 0},
         {{L"saver.scr", L"/c"}, true, RunMode::Settings, 0},
-        {{L"saver.scr", L"/c:1234"}, true, RunMode::Settings, 0},
+        {{L"saver.scr", L"/c:1234"}, true, RunMode::Settings, 0, 1234},
+        {{L"saver.scr", L"/C:77", L"/s"}, true, RunMode::Settings, 0, 77},
+        {{L"saver.scr", L"/c:"}, true, RunMode::Settings, 0},
+        {{L"saver.scr", L"/c:abc"}, true, RunMode::Settings, 0},
+        {{L"saver.scr", L"/c:-5"}, true, RunMode::Settings, 0},
+        {{L"saver.scr", L"/a:1234"}, true, RunMode::Settings, 0},
         {{L"saver.scr", L"/a"}, true, RunMode::Settings, 0},
         {{L"saver.scr", L"-s"}, true, RunMode::Settings, 0},
     };
@@ -34,6 +40,7 @@ TEST(RunModes, ChosenFromTheFirstArgument) {
             EXPECT_EQ(runMode, c.mode);
         }
         EXPECT_EQ(previewParent, c.parent);
+        EXPECT_EQ(settingsOwner, c.owner);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST_F(SettingsWindowsTest, CloseWithoutAClickOpensNothing) {
     EXPECT_TRUE(headless::openedPaths().empty());
     EXPECT_TRUE(workerStopped());
     EXPECT_FALSE(headless::windowExists());
+}
+
+TEST_F(SettingsWindowsTest, EscClosesLikeTheCloseBox) {
+    headless::postFromOutside(msg::Paint, 0, 0);
+    std::atomic<bool> closedByEsc{false};
+    std::thread presser([&closedByEsc] {
+        while (processEnded.load() != 0) std::this_thread::yield();
+        headless::postFromOutside(msg::KeyDown, vk::Escape, 0);
+        // A window that stays after Esc is closed from outside, so that the run ends anyway.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (headless::windowExists() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        closedByEsc = !headless::windowExists();
+        if (!closedByEsc) headless::postFromOutside(msg::Close, 0, 0);
+    });
+    EXPECT_EQ(runEntry({L"Glimmerset.scr", L"/c"}, 1), 0);
+    presser.join();
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_TRUE(headless::openedPaths().empty());
+    EXPECT_TRUE(workerStopped());
 }
 
 TEST_F(SettingsWindowsTest, APaintInsideAPaintDrawsNothing) {

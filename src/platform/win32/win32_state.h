@@ -19,6 +19,11 @@ struct MainWindowRecord {
     // brings the window to the front when the worker asks for it. Registered by name, so
     // it can never meet a number the core or the system uses.
     std::atomic<UINT> bringToFrontRequest{0};
+    // A captioned window sized from its client area (captioned.cpp), user-interface thread
+    // only: that area, the frame round it at the window's DPI, and the owner it closes with.
+    SIZE client{0, 0};
+    SIZE frame{0, 0};
+    HWND owner = nullptr;
 };
 extern MainWindowRecord mainWindowRecord;
 
@@ -26,6 +31,14 @@ inline HWND toHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window);
 inline WindowHandle fromHwnd(HWND window) { return reinterpret_cast<WindowHandle>(window); }
 inline HDC toHdc(DeviceContext dc) { return reinterpret_cast<HDC>(dc); }
 inline DeviceContext fromHdc(HDC dc) { return reinterpret_cast<DeviceContext>(dc); }
+
+// The captioned window sized from the client area the spec asks for (captioned.cpp):
+// where to make it (centred on its owner, or on the spec's rectangle), then, once made, the
+// frame at its own DPI and the watch on its owner; a new DPI; the track limits it needs.
+RECT placeCaptionedWindow(const WindowSpec& spec, DWORD style, HWND owner);
+void finishCaptionedWindow(HWND window);
+void captionedDpiChanged(HWND window, UINT dpi, const RECT& suggested);
+void allowCaptionedSize(MINMAXINFO& info);
 
 // The monitors other than the primary one, covered by black windows while a full-screen
 // run shows (monitors.cpp).

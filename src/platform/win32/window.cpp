@@ -1,9 +1,11 @@
 // window.cpp — the main window, its class and procedure, and the message loop.
 //
-// The native procedure hands every message to the core's procedure as it comes: the
-// core's message numbers are the system's, and what the core does not handle it passes
-// back through defaultWindowProcedure to DefWindowProcW (which also turns Alt+F4 into a
-// close). Messages sent while CreateWindowExW runs (WM_GETMINMAXINFO, WM_CREATE) reach
+// The native procedure hands every message to the core's procedure as it comes, but the
+// core's resize message, which only another program could send here: the core's message
+// numbers are the system's, and what the core does not handle it passes back through
+// defaultWindowProcedure to DefWindowProcW (which also turns Alt+F4 into a close). A
+// captioned window sized from its client area also has its DPI changes and track limits
+// seen to here (captioned.cpp). Messages sent while CreateWindowExW runs (WM_GETMINMAXINFO, WM_CREATE) reach
 // the core too, because the record names the procedure before the window is made.
 #include <windows.h>
 
@@ -45,10 +47,21 @@ LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM
         BringWindowToTop(window);
         return 0;
     }
+    // The core's message for a window resized under the show is sent only by backends whose
+    // window someone else resizes (the X hack's, the page's); this one never sends it. Its
+    // number is one any program may post to any window, so here it could only come from
+    // outside, asking for a frame of up to 65535 x 65535: it never reaches the core.
+    if (message == msg::ClientResized) return 0;
+    const bool fitted = mainWindowRecord.client.cx > 0;
+    if (message == WM_DPICHANGED && fitted && l != 0) {
+        captionedDpiChanged(window, HIWORD(w), *reinterpret_cast<const RECT*>(l));
+        return 0;
+    }
     if (message == WM_DESTROY) removeMonitorCovers();
     const WindowProcedure core = mainWindowRecord.procedure;
     const LRESULT result = core != nullptr ? core(fromHwnd(window), message, w, l)
                                            : DefWindowProcW(window, message, w, l);
+    if (message == WM_GETMINMAXINFO && fitted && l != 0) allowCaptionedSize(*reinterpret_cast<MINMAXINFO*>(l));
     if (message == WM_NCDESTROY) mainWindowRecord.handle = nullptr;
     return result;
 }
@@ -103,16 +116,30 @@ WindowHandle createMainWindow(const WindowSpec& spec) {
     mainWindowRecord.kind = spec.kind;
     mainWindowRecord.uiThread = GetCurrentThreadId();
     mainWindowRecord.bringToFrontRequest = RegisterWindowMessageW(L"Glimmerset bring to front");
-    const HWND parent = spec.kind == WindowKind::Child ? toHwnd(spec.parent) : nullptr;
-    const HWND window = CreateWindowExW(0, spec.title, spec.title, windowStyle(spec.kind), spec.x, spec.y,
-                                        spec.width, spec.height, parent, nullptr, instance, nullptr);
+    const DWORD style = windowStyle(spec.kind);
+    RECT placed{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height};
+    HWND parent = spec.kind == WindowKind::Child ? toHwnd(spec.parent) : nullptr;
+    const bool fitted = spec.kind == WindowKind::Captioned && spec.clientWidth > 0 && spec.clientHeight > 0;
+    if (fitted) {
+        // An owner that is no window (a stale handle after "/c:") is no owner: the window
+        // still opens, centred on the screen.
+        const HWND owner = spec.parent != 0 && IsWindow(toHwnd(spec.parent)) ? toHwnd(spec.parent) : nullptr;
+        placed = placeCaptionedWindow(spec, style, owner);
+        parent = owner;
+    }
+    const HWND window = CreateWindowExW(0, spec.title, spec.title, style, placed.left, placed.top,
+                                        placed.right - placed.left, placed.bottom - placed.top, parent, nullptr,
+                                        instance, nullptr);
     if (window == nullptr) {
         // A bad preview parent, or a procedure that refused WM_CREATE.
         mainWindowRecord.procedure = nullptr;
         mainWindowRecord.handle = nullptr;
+        mainWindowRecord.client = SIZE{0, 0};
+        mainWindowRecord.owner = nullptr;
         UnregisterClassW(spec.title, instance);
         return 0;
     }
+    if (fitted) finishCaptionedWindow(window);
     if (spec.kind == WindowKind::FullScreen) coverOtherMonitors(instance);
     return fromHwnd(window);
 }
