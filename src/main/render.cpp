@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "controls/control_pictures.h"
@@ -152,7 +153,11 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     }
     headless::reset();
     headless::setScreenSize(options.width, options.height);
-    headless::setDirectSurfaces(true);  // the picture is read between frames: nothing to copy out
+    // The picture is read between frames: nothing to copy out. GLIMMERSET_COPIED_SURFACES
+    // makes the window keep a picture of its own that each present copies into, as the
+    // SDL2 window and some X visuals do, so that a test can check both give the same bytes.
+    const char* copied = std::getenv("GLIMMERSET_COPIED_SURFACES");
+    headless::setDirectSurfaces(copied == nullptr || *copied == '\0' || *copied == '0');
     headless::setPrintMessageBoxes(true);
     if (recording.active) headless::setPresentHook(recordFrame);
     initialiseApplication(processMain);
