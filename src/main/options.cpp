@@ -244,6 +244,14 @@ bool chooseHackWindow(const LinuxOptions& options, const char* envWindow, HackWi
     if (options.haveWindowId) {
         out.active = true;
         out.id = options.windowId;
+    } else if (!options.rest.empty() && (options.rest[0] == "/p" || options.rest[0] == "/P")) {
+        // The screen saver's preview argument: on X11 the show is drawn into that window,
+        // as the hack draws into the window the daemon gives it.
+        if (options.rest.size() != 2 || !parseWindowId(options.rest[1], out.id)) {
+            error = "/p wants one X window id (decimal or 0x hex), as --window-id does";
+            return false;
+        }
+        out.active = true;
     } else if (options.root) {
         out.active = true;
         out.root = true;

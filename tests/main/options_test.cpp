@@ -148,6 +148,20 @@ TEST(LinuxOptions, WindowIdsAndTheDaemonsWindow) {
     ASSERT_TRUE(parseLinuxOptions({"--render", "a.png", "--size", "64x64", "--frames", "3"}, render, error));
     ASSERT_TRUE(chooseHackWindow(render, "0x400007", target, error));
     EXPECT_FALSE(target.active);  // the renderer never draws into a window
+
+    // The screen saver's preview argument draws into the window it names.
+    LinuxOptions previewArgument;
+    ASSERT_TRUE(parseLinuxOptions({"/p", "0x2c00005"}, previewArgument, error));
+    ASSERT_TRUE(chooseHackWindow(previewArgument, nullptr, target, error));
+    EXPECT_TRUE(target.active && !target.root);
+    EXPECT_EQ(target.id, 0x2c00005ul);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"/p"}, {"/p", "window"}, {"/P", "0"},
+                                                {"/p", "12", "13"}}) {
+        LinuxOptions o;
+        ASSERT_TRUE(parseLinuxOptions(bad, o, error));
+        EXPECT_FALSE(chooseHackWindow(o, nullptr, target, error)) << bad.size();
+        EXPECT_NE(error.find("/p"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -103,6 +103,10 @@ bool ensureVideo() {
     // Pacing belongs to the show, never to the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The class (X11) and application id (Wayland) the desktop entry glimmerset.desktop
+    // is matched by, so the window gets the entry's name and icon in docks and switchers.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", desktopApplicationId);
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", desktopApplicationId);
     // An X display and no Wayland one: X11 straight away. SDL would otherwise try Wayland
     // first, and without XDG_RUNTIME_DIR its library prints an error line on every start.
     if (named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER"))

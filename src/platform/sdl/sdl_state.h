@@ -47,6 +47,13 @@ extern DesktopLoop desktopLoop;
 
 // Codes of our SDL user event.
 // Start-up tries of SDL video while a display is named, and the pause between them.
+// What a Linux desktop shows of the window: the product's name as its title, and the id
+// its desktop entry is found by. The core's window name stays where programs look for it
+// on Windows (the window's own title there) and in the captions of message boxes.
+constexpr const char* desktopWindowTitle = "Glimmerset";
+constexpr const char* desktopApplicationId = "glimmerset";
+constexpr int desktopIconSide = 64;
+
 constexpr int videoStartAttempts = 5;
 constexpr unsigned videoRetryDelayMs = 100;
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "icon.h"
 #include "platform/common/frame_block.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_state.h"
@@ -113,9 +114,24 @@ bool clientRect(WindowHandle window, Rect& out) {
     return true;
 }
 
+namespace {
+
+// The program's particle-cloud icon, drawn for the window (the desktop entry's icon names
+// the same picture for menus).
+void setWindowIcon(SDL_Window* window) {
+    const IconImage icon = drawIconGlyph(desktopIconSide);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(icon.pixels.data()), icon.size, icon.size, 32, icon.size * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;  // a window without an icon is still the show
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
 WindowHandle createMainWindow(const WindowSpec& spec) {
     if (!ensureVideo() || !onUiThread() || desktopWindow.handle.load() != 0) return 0;
-    const std::string title = spec.title != nullptr ? toUtf8(spec.title) : std::string();
     int x = spec.x, y = spec.y, width = spec.width, height = spec.height;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     switch (spec.kind) {
@@ -142,8 +158,9 @@ WindowHandle createMainWindow(const WindowSpec& spec) {
     }
     width = std::max(width, 1);
     height = std::max(height, 1);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+    SDL_Window* window = SDL_CreateWindow(desktopWindowTitle, x, y, width, height, flags);
     if (window == nullptr) return 0;
+    setWindowIcon(window);
     SDL_Renderer* renderer = createRenderer(window);
     SDL_Texture* texture = renderer == nullptr ? nullptr
         : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
