@@ -17,6 +17,7 @@
 
 #include "input/tuning_text.h"
 #include "platform/common/picture_decode.h"
+#include "platform/common/utf8.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_state.h"
@@ -39,16 +40,11 @@ void messageToStderr(const std::string& text, const std::string& caption) {
 
 // The clipboard holds UTF-8; the show speaks 8-bit text whose bytes are the first 256
 // characters. Characters beyond them cannot be said in 8 bits and become '?'.
-std::string latin1FromUtf8(const char* text) {
+// The clipboard's UTF-8 as the 8-bit text of a tuning: a character beyond the first 256,
+// or a broken sequence, becomes '?', a word that names no key.
+std::string latin1FromUtf8(const std::string& text) {
     std::string out;
-    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
-        std::uint32_t c = *p++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra > 0) c &= 0x3F >> extra;
-        else if (c >= 0x80) { out += '?'; continue; }  // a stray continuation byte
-        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) c = (c << 6) | (*p++ & 0x3F);
-        out += c < 256 && extra == 0 ? static_cast<char>(c) : '?';
-    }
+    for (const char32_t c : common::codePoints(text)) out += c < 256 ? static_cast<char>(c) : '?';
     return out;
 }
 
@@ -146,7 +142,7 @@ bool readClipboardText(std::string& out) {
         char* utf8 = SDL_GetClipboardText();
         if (utf8 == nullptr) return std::intptr_t(0);
         // Read as every tuning from outside is: line feeds and tabs separate words.
-        text = latin1FromUtf8(outsideTuningText(utf8).c_str());
+        text = latin1FromUtf8(outsideTuningText(utf8));
         SDL_free(utf8);
         return std::intptr_t(!text.empty());
     }, 0, false) != 0;
