@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "controls/tuning_control.h"
+#include "display/pacing.h"
 #include "display/process_main.h"
 #include "display/show_reset.h"
 #include "input/macro_player.h"
@@ -139,6 +140,25 @@ TEST(Show, ViewersF1ShowsTheTuningPanelButTheTuningsOwnF1DoesNot) {
 // A close from outside while the worker waits on the system (the launcher's answer, the
 // shell starting the music, the restart) ends the run at once: the run is over while the
 // hung call still hangs, and the show never continues after it.
+// The launcher's message arrives on the window's thread while the frame loop runs on the
+// worker: the request is shared between the two (ThreadSanitizer runs this too).
+TEST(Show, ALauncherMessageFromOutsideSteersTheRunningShow) {
+    static std::atomic<int> rateAtEnd{0};
+    rateAtEnd = 0;
+    headless::reset();
+    headless::setScreenSize(96, 64);
+    headless::setPresentHook([](int n) {
+        if (n == 3) headless::postFromOutside(msg::Copy, 347347347, 8 | (1 << 6));  // 40 frames/s, speed 1
+        if (n == 40) rateAtEnd = pacing.targetFps;
+    });
+    initialiseApplication(processMain);
+    resetShowState();
+    frameStepLimit = 45;
+    unattendedRun = 1;
+    EXPECT_EQ(runEntry({L"/opt/glimmerset/glimmerset"}, 1), 0);
+    EXPECT_EQ(rateAtEnd, 40) << "the rate moves toward the launcher's, five a frame";
+}
+
 TEST(Show, ACloseEndsTheRunWhileTheWorkerWaitsOnTheSystem) {
     static std::atomic<int> entered{0}, released{0}, returned{0};
     static auto hangUntilReleased = [] {
