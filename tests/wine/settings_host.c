@@ -9,41 +9,13 @@
  * close, and checks that the saver ends with exit code 0 within five seconds.
  *
  * Prints one PASS or FAIL line per check; exits 0 when every check passed, else 1. */
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "host_checks.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
 
 enum { clientWidth = 232, clientHeight = 217 };
-
-static int failures;
-
-static void check(int ok, const char *what) {
-    printf("%s: %s\n", ok ? "PASS" : "FAIL", what);
-    fflush(stdout);
-    if (!ok) ++failures;
-}
-
-static void pump(void) {
-    MSG msg;
-    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-/* Waits for the process to end while keeping this thread's windows answering. */
-static int waitForProcess(HANDLE process, DWORD timeoutMs) {
-    ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-        DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, (DWORD)(deadline - now), QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) return 1;
-        pump();
-    }
-}
 
 typedef struct {
     const wchar_t *title;
@@ -90,17 +62,8 @@ int wmain(int argc, wchar_t **argv) {
     UpdateWindow(host);
     pump();
 
-    wchar_t commandLine[1024];
-    swprintf(commandLine, 1024, L"\"%ls\" /c:%llu", saver, (unsigned long long)(UINT_PTR)host);
-    STARTUPINFOW startup = {0};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {0};
-    if (!CreateProcessW(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
-        printf("FAIL: start the saver (error %lu)\n", GetLastError());
-        return 1;
-    }
-    printf("started: %ls\n", commandLine);
-    fflush(stdout);
+    if (!startSaver(saver, L"/c:", host, &process)) return 1;
 
     /* The first start of a program in a fresh prefix can take a while. */
     Search search = {argv[2], process.dwProcessId, NULL};
@@ -137,21 +100,5 @@ int wmain(int argc, wchar_t **argv) {
     long dy = (placed.top + placed.bottom) - (hostRect.top + hostRect.bottom);
     check(labs(dx) <= 2 && labs(dy) <= 2, "the settings window is centred on the host window");
 
-    ULONGLONG closed = GetTickCount64();
-    DestroyWindow(host);
-    int ended = waitForProcess(process.hProcess, 5000);
-    printf("  the saver %s %llu ms after the host window was destroyed\n", ended ? "ended" : "still ran",
-           GetTickCount64() - closed);
-    check(ended, "the saver ended within 5 seconds of the host window's destruction");
-    if (ended) {
-        DWORD code = 1;
-        GetExitCodeProcess(process.hProcess, &code);
-        printf("  exit code %lu\n", code);
-        check(code == 0, "the saver ended with exit code 0");
-    } else {
-        TerminateProcess(process.hProcess, 1);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return failures ? 1 : 0;
+    return closeHostAndCheckTheEnd(host, &process);
 }
