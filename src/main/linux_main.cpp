@@ -1,5 +1,5 @@
-// linux_main.cpp — the Linux program: the SDL2 window run, the headless renderer, or the
-// XScreenSaver hack.
+// linux_main.cpp — the Linux program: the SDL2 window run, the headless renderer, the
+// XScreenSaver hack, or the Wayland screen saver.
 #include <unistd.h>
 
 #include <clocale>
@@ -57,6 +57,29 @@ std::wstring realProgramPath(const char* argv0) {
     _exit(code);
 }
 
+// The Wayland saver: the show on one output, black on the others, until the user returns.
+[[noreturn]] void runWaylandSaver(const LinuxOptions& options, const std::wstring& programPath, char** argv) {
+    platform::selectLinuxBackend(platform::LinuxBackend::Wayland);
+    std::string error;
+    if (!platform::openWaylandSaver(options.outputName, error)) {
+        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+        std::fflush(nullptr);
+        _exit(2);
+    }
+    initialiseApplication(processMain);
+    eventHooks.onCreate = setLogoTint;
+    applyStartOptions(options);
+    const int code = runEntry({programPath}, 1);
+    std::fflush(nullptr);
+    const bool restart = platform::waylandRestartRequested();
+    platform::closeWaylandSaver();
+    // A tuning's REPEAT: the same program again in this process, which the idle manager
+    // knows and will end; the options carry over.
+    if (restart) execv("/proc/self/exe", argv);
+    // The parked worker must not see static destructors.
+    _exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +105,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (hack.active) platform::installHackEndSignals();  // the daemon may end us at any moment
+    if (options.waylandSaver) platform::installWaylandEndSignals();  // so may the idle manager
     const std::wstring programPath = realProgramPath(argc > 0 ? argv[0] : nullptr);
     createObjectPools();  // the pools live as long as the program
     if (!options.tuningFile.empty()) {
@@ -93,6 +117,7 @@ int main(int argc, char** argv) {
         setTuningText(text);
     }
     if (hack.active) runHack(hack, options, programPath, argv);
+    if (options.waylandSaver) runWaylandSaver(options, programPath, argv);
     if (options.headless()) {
         platform::selectLinuxBackend(platform::LinuxBackend::Headless);
         return finishStandardOutput(renderToPng(options, programPath));

@@ -47,6 +47,7 @@ std::string canonicalName(const std::string& a) {
 const char* usageText() {
     return "usage: glimmerset [--window] [SETTINGS] [/s | /p HANDLE | /c]\n"
            "       glimmerset --root | --window-id ID [SETTINGS]     (XScreenSaver hack)\n"
+           "       glimmerset --wayland-saver [--output NAME] [SETTINGS]  (Wayland screen saver)\n"
            "       glimmerset --render OUT.png [--record OUT.y4m] --size WxH --frames N [SETTINGS]\n"
            "       glimmerset --record OUT.y4m --size WxH --frames N [SETTINGS]\n"
            "       glimmerset --checksum --size WxH --frames N [SETTINGS]\n"
@@ -56,6 +57,9 @@ const char* usageText() {
            "  --root            draw into the root window (XScreenSaver hack)\n"
            "  --window-id ID    draw into the X window ID, decimal or 0x hex (XScreenSaver hack);\n"
            "                    XSCREENSAVER_WINDOW in the environment wins over both\n"
+           "  --wayland-saver   the screen saver on every output of a Wayland session (layer shell);\n"
+           "                    any key, button or pointer motion ends it\n"
+           "  --output NAME     the output the Wayland saver shows the show on (default: the largest)\n"
            "  --render OUT.png  render without a window and write the last frame as PNG\n"
            "  --record OUT.y4m  render without a window and write every frame as YUV4MPEG2\n"
            "                    (4:2:0, BT.601 limited range; '-' is standard output)\n"
@@ -129,6 +133,15 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 return false;
             }
             out.haveWindowId = true;
+        } else if (a == "--wayland-saver") {
+            out.waylandSaver = true;
+        } else if (a == "--output") {
+            if (!value(a, v)) return false;
+            if (v.empty()) {
+                error = "--output needs an output name";
+                return false;
+            }
+            out.outputName = v;
         } else if (a == "--checksum") {
             out.checksum = true;
         } else if (a == "--render" || a == "--record") {
@@ -212,6 +225,19 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 (out.window ? "--window" : out.headlessOption());
         return false;
     }
+    if (out.waylandSaver && (hack || out.window || out.headless())) {
+        error = std::string("--wayland-saver does not go with ") +
+                (hack ? (out.root ? "--root" : "--window-id") : out.window ? "--window" : out.headlessOption());
+        return false;
+    }
+    if (!out.outputName.empty() && !out.waylandSaver) {
+        error = "--output only goes with --wayland-saver";
+        return false;
+    }
+    if (out.waylandSaver && !out.rest.empty()) {
+        error = "unexpected argument '" + out.rest.front() + "' after the Wayland saver's options";
+        return false;
+    }
     if (out.checksum && out.recordOut == "-") {
         error = "--checksum and --record - would both write to standard output";
         return false;
@@ -229,7 +255,7 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
 
 bool chooseHackWindow(const LinuxOptions& options, const char* envWindow, HackWindow& out, std::string& error) {
     out = HackWindow{};
-    if (options.headless()) return true;
+    if (options.headless() || options.waylandSaver) return true;  // they draw into no X window
     if (envWindow != nullptr && *envWindow != '\0') {
         // Set by the XScreenSaver daemon for the hacks it starts; it names the window to use.
         if (!parseWindowId(envWindow, out.id)) {

@@ -26,6 +26,9 @@ struct LinuxOptions {
     bool root = false;
     bool haveWindowId = false;
     unsigned long windowId = 0;
+    // The Wayland screen saver: a layer-shell surface on every output, the show on one.
+    bool waylandSaver = false;
+    std::string outputName;  // the output the show runs on (empty: the largest)
     std::vector<std::string> rest;  // the Windows-style arguments: /s, /p HANDLE, /c ...
 
     bool headless() const { return render || !recordOut.empty() || checksum; }

@@ -5,6 +5,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/wayland/wayland_backend.h"
 #include "platform/xhack/xhack_backend.h"
 
 namespace platform {
@@ -22,12 +23,17 @@ bool desktopDisplayFailed(std::string& reason) { return sdl::displayFailed(reaso
 void installHackEndSignals() { xhack::installEndSignals(); }
 bool openHackWindow(bool root, unsigned long id, std::string& error) { return xhack::openTarget(root, id, error); }
 bool hackRestartRequested() { return xhack::restartRequested(); }
+void installWaylandEndSignals() { wayland::installEndSignals(); }
+bool openWaylandSaver(const std::string& outputName, std::string& error) { return wayland::openSaver(outputName, error); }
+bool waylandRestartRequested() { return wayland::restartRequested(); }
+void closeWaylandSaver() { wayland::closeSaver(); }
 
 #define PLATFORM_FN(result, name, params, args)                              \
     result name params {                                                     \
         switch (selectedBackend.load(std::memory_order_relaxed)) {           \
         case LinuxBackend::Desktop: return sdl::name args;                   \
         case LinuxBackend::Hack: return xhack::name args;                    \
+        case LinuxBackend::Wayland: return wayland::name args;               \
         default: return headless::name args;                                 \
         }                                                                    \
     }

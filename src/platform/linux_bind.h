@@ -1,6 +1,6 @@
-// linux_bind.h — the Linux program carries three backends: the SDL window (the show), the
-// headless renderer (--render, --record) and the XScreenSaver hack (Xlib, a window the
-// program is given). The entry point picks one before any other platform call; every
+// linux_bind.h — the Linux program carries four backends: the SDL window (the show), the
+// headless renderer (--render, --record), the XScreenSaver hack (Xlib, a window the
+// program is given) and the Wayland screen saver (layer-shell surfaces on every output). The entry point picks one before any other platform call; every
 // platform:: function then answers through that one.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class LinuxBackend { Desktop, Headless, Hack };
+enum class LinuxBackend { Desktop, Headless, Hack, Wayland };
 
 void selectLinuxBackend(LinuxBackend backend);  // before the first platform call
 LinuxBackend selectedLinuxBackend();
@@ -26,5 +26,14 @@ bool desktopDisplayFailed(std::string& reason);
 void installHackEndSignals();
 bool openHackWindow(bool root, unsigned long id, std::string& error);
 bool hackRestartRequested();
+
+// Wayland saver: end signals first, then the connection and a surface on every output,
+// the show on the output named `outputName` (empty: the largest); false with a one-line
+// reason. After the loop, whether a tuning's REPEAT asked to run again; then the surfaces
+// and the connection go.
+void installWaylandEndSignals();
+bool openWaylandSaver(const std::string& outputName, std::string& error);
+bool waylandRestartRequested();
+void closeWaylandSaver();
 
 }  // namespace platform

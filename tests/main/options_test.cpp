@@ -66,6 +66,16 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--record", "-", "--checksum", "--size", "64x64", "--frames", "3"},
         {"--render", "a.png", "--record", "a.png", "--size", "64x64", "--frames", "3"},
         {"--render", "a.png", "--record", "./sub/../a.png", "--size", "64x64", "--frames", "3"},
+        // The Wayland saver draws into no window of its own choosing and reads no
+        // Windows-style argument; an output only means something to it.
+        {"--output", "HDMI-A-1"},
+        {"--wayland-saver", "--output"},
+        {"--wayland-saver", "--output", ""},
+        {"--wayland-saver", "--window"},
+        {"--wayland-saver", "--root"},
+        {"--window-id", "0x42", "--wayland-saver"},
+        {"--wayland-saver", "--checksum", "--size", "64x64", "--frames", "3"},
+        {"--wayland-saver", "/s"},
     };
     for (const auto& args : bad) {
         LinuxOptions o;
@@ -162,6 +172,21 @@ TEST(LinuxOptions, WindowIdsAndTheDaemonsWindow) {
         EXPECT_FALSE(chooseHackWindow(o, nullptr, target, error)) << bad.size();
         EXPECT_NE(error.find("/p"), std::string::npos);
     }
+}
+
+TEST(LinuxOptions, TheWaylandSaverAndItsOutput) {
+    std::string error;
+    LinuxOptions o;
+    ASSERT_TRUE(parseLinuxOptions({"--wayland-saver", "--output", "DP-2", "--palette", "3"}, o, error)) << error;
+    EXPECT_TRUE(o.waylandSaver);
+    EXPECT_EQ(o.outputName, "DP-2");
+    EXPECT_EQ(o.palette, 3);
+    EXPECT_TRUE(o.rest.empty());
+
+    // An X daemon's window left in the environment does not turn the Wayland saver into a hack.
+    HackWindow target;
+    ASSERT_TRUE(chooseHackWindow(o, "0x400007", target, error));
+    EXPECT_FALSE(target.active);
 }
 
 }  // namespace

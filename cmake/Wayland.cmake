@@ -1,0 +1,57 @@
+# Wayland.cmake — the Wayland screen saver inside the Linux program: the libwayland-client
+# backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
+# and the test pointer tools/wayland-test moves and clicks with.
+#
+# The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell, which it
+# names, comes from the wayland-protocols package.
+if(TARGET glimmerset)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+  pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+  find_program(WAYLAND_SCANNER wayland-scanner)
+  if(NOT WAYLAND_SCANNER OR NOT WAYLAND_PROTOCOLS_DIR)
+    message(FATAL_ERROR "the Wayland saver needs wayland-scanner and wayland-protocols: "
+                        "apt-get install libwayland-dev wayland-protocols")
+  endif()
+  set(WAYLAND_GENERATED ${CMAKE_BINARY_DIR}/generated/wayland)
+  file(MAKE_DIRECTORY ${WAYLAND_GENERATED})
+
+  # <name>-client-protocol.h and <name>-protocol.c for one protocol description.
+  function(glimmerset_wayland_protocol xml name sources_var)
+    set(header ${WAYLAND_GENERATED}/${name}-client-protocol.h)
+    set(code ${WAYLAND_GENERATED}/${name}-protocol.c)
+    add_custom_command(OUTPUT ${header} COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
+                       DEPENDS ${xml} VERBATIM)
+    add_custom_command(OUTPUT ${code} COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
+                       DEPENDS ${xml} VERBATIM)
+    set(${sources_var} ${${sources_var}} ${header} ${code} PARENT_SCOPE)
+  endfunction()
+
+  set(WAYLAND_PROTOCOL_SOURCES "")
+  glimmerset_wayland_protocol(${CMAKE_SOURCE_DIR}/src/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml
+                              wlr-layer-shell-unstable-v1 WAYLAND_PROTOCOL_SOURCES)
+  glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
+                              xdg-shell WAYLAND_PROTOCOL_SOURCES)
+
+  file(GLOB WAYLAND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/wayland/*.cpp)
+  add_library(glimmerset_wayland STATIC ${WAYLAND_SOURCES} ${WAYLAND_PROTOCOL_SOURCES})
+  target_include_directories(glimmerset_wayland PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(glimmerset_wayland SYSTEM PRIVATE ${WAYLAND_GENERATED})
+  target_link_libraries(glimmerset_wayland PUBLIC PkgConfig::WAYLAND_CLIENT glimmerset_headless Threads::Threads)
+  target_link_libraries(glimmerset PRIVATE glimmerset_wayland)
+
+  # The test pointer: a headless compositor has no pointer device until a client makes one.
+  set(TEST_POINTER_SOURCES "")
+  glimmerset_wayland_protocol(${CMAKE_SOURCE_DIR}/tests/wayland/virtual-pointer-unstable-v1.xml
+                              virtual-pointer-unstable-v1 TEST_POINTER_SOURCES)
+  add_executable(wayland_test_pointer tests/wayland/test_pointer.c ${TEST_POINTER_SOURCES})
+  target_include_directories(wayland_test_pointer SYSTEM PRIVATE ${WAYLAND_GENERATED})
+  target_link_libraries(wayland_test_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+  set_target_properties(wayland_test_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
+
+# The saver's pure rules (which output shows the show, when the pointer has moved) are
+# tested without a compositor.
+if(TARGET glimmerset_tests)
+  target_sources(glimmerset_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/wayland/saver_rules.cpp)
+endif()

@@ -1,0 +1,297 @@
+// wayland_display.cpp — the connection: the registry and its globals, the start-up that
+// chooses the show's output, the bounded wait on the buffer queue, the end signals, and
+// letting go of it all.
+#include "platform/wayland/wayland_backend.h"
+#include "platform/wayland/wayland_state.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+namespace platform::wayland {
+
+SaverDisplay saverDisplay;
+SaverLoop saverLoop;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Versions the saver speaks: set_buffer_scale is wl_compositor 3, damage_buffer 4; the
+// output's name is wl_output 4; the layer shell's own destroy is version 3.
+constexpr std::uint32_t compositorVersion = 4, minimumCompositorVersion = 3;
+constexpr std::uint32_t layerShellVersion = 4;
+constexpr int configureTimeoutMs = 5000;
+
+void writeWake(char byte) {
+    if (saverDisplay.wakeWrite < 0) return;
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = write(saverDisplay.wakeWrite, &byte, 1);
+    errno = saved;
+}
+
+// Set by an end signal, never cleared: a run ended from outside must not start again.
+std::atomic<bool> endSignalled{false};
+
+void onEndSignal(int) {
+    endSignalled.store(true);
+    writeWake('s');
+}
+
+constexpr int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void setEndSignalsBlocked(bool blocked) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : endSignals) sigaddset(&set, signal);
+    sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+template <typename T>
+T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t version) {
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, version));
+}
+
+void onRegistryGlobal(void*, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+    SaverDisplay& d = saverDisplay;
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && d.compositor == nullptr) {
+        if (version < minimumCompositorVersion) return;
+        d.compositor = bind<wl_compositor>(registry, name, &wl_compositor_interface, std::min(version, compositorVersion));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && d.shm == nullptr) {
+        d.shm = bind<wl_shm>(registry, name, &wl_shm_interface, 1);
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && d.layerShell == nullptr) {
+        d.layerShellVersion = std::min(version, layerShellVersion);
+        d.layerShell = bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, d.layerShellVersion);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+        bindSeat(name, version);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        addOutput(name, version);
+    }
+}
+
+void onRegistryGlobalRemove(void*, wl_registry*, std::uint32_t name) {
+    if (name == saverDisplay.seatName) releaseSeat();
+    removeOutput(name);
+}
+
+const wl_registry_listener registryListener = {onRegistryGlobal, onRegistryGlobalRemove};
+
+void onSyncDone(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
+const wl_callback_listener syncListener = {onSyncDone};
+
+void connectionLost() {
+    if (!saverDisplay.ended.exchange(true)) wakeLoop();
+}
+
+// Dispatches the default queue until `done` says so; false after timeoutMs or on a lost
+// connection. Start-up only: the loop is not running yet.
+bool dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
+    SaverDisplay& d = saverDisplay;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        while (wl_display_prepare_read(d.display) != 0)
+            if (wl_display_dispatch_pending(d.display) < 0) return false;
+        if (done()) {
+            wl_display_cancel_read(d.display);
+            return true;
+        }
+        wl_display_flush(d.display);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd fd{wl_display_get_fd(d.display), POLLIN, 0};
+        if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            wl_display_cancel_read(d.display);
+            if (left <= 0) return false;
+            continue;
+        }
+        if (wl_display_read_events(d.display) < 0 || wl_display_dispatch_pending(d.display) < 0) return false;
+    }
+    return true;
+}
+
+std::string joinError(const char* what) {
+    return std::string(what) + " (" + std::strerror(wl_display_get_error(saverDisplay.display)) + ")";
+}
+
+}  // namespace
+
+void wakeLoop() { writeWake('w'); }
+
+void endRun() {
+    if (!saverDisplay.ended.exchange(true)) wakeLoop();
+}
+
+bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
+    SaverDisplay& d = saverDisplay;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (wl_display_dispatch_queue_pending(d.display, d.bufferQueue) < 0) {
+            connectionLost();
+            return false;
+        }
+        if (done()) return true;
+        while (wl_display_prepare_read_queue(d.display, d.bufferQueue) != 0) {
+            if (wl_display_dispatch_queue_pending(d.display, d.bufferQueue) < 0) {
+                connectionLost();
+                return false;
+            }
+        }
+        if (done()) {
+            wl_display_cancel_read(d.display);
+            return true;
+        }
+        if (wl_display_flush(d.display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(d.display);
+            connectionLost();
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd fd{wl_display_get_fd(d.display), POLLIN, 0};
+        if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            wl_display_cancel_read(d.display);
+            if (left <= 0) return false;
+            continue;
+        }
+        // Events of the default queue read here wait there for the loop.
+        if (wl_display_read_events(d.display) < 0) {
+            connectionLost();
+            return false;
+        }
+    }
+}
+
+bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
+    bool synced = false;
+    wl_callback* callback = wl_display_sync(saverDisplay.bufferWrapper);
+    wl_callback_add_listener(callback, &syncListener, &synced);
+    waitOnBufferQueue([&] { return synced || done(); }, timeoutMs);
+    wl_callback_destroy(callback);  // a done still on its way is dropped with it
+    return done();
+}
+
+void installEndSignals() {
+    int fds[2];
+    if (saverDisplay.wakeRead < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        saverDisplay.wakeRead = fds[0];
+        saverDisplay.wakeWrite = fds[1];
+    }
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : endSignals) sigaction(signal, &action, nullptr);
+    // A program started again by REPEAT inherits the blocked signals of restartRequested,
+    // and one that arrived in between is still pending: it is delivered here.
+    setEndSignalsBlocked(false);
+}
+
+bool openSaver(const std::string& outputName, std::string& error) {
+    SaverDisplay& d = saverDisplay;
+    saverLoop.uiThread = std::this_thread::get_id();
+    d.display = wl_display_connect(nullptr);
+    if (d.display == nullptr) {
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        error = std::string("cannot connect to the Wayland display '") + (name ? name : "wayland-0") +
+                "' (the Wayland saver runs inside a Wayland session)";
+        return false;
+    }
+    d.bufferQueue = wl_display_create_queue(d.display);
+    d.bufferWrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(d.display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(d.bufferWrapper), d.bufferQueue);
+    d.registry = wl_display_get_registry(d.display);
+    wl_registry_add_listener(d.registry, &registryListener, nullptr);
+    // The first round trip brings the globals, the second what the bound ones say first
+    // (outputs: their modes, scales and names; the seat: what it can do).
+    if (wl_display_roundtrip(d.display) < 0 || wl_display_roundtrip(d.display) < 0) {
+        error = joinError("the Wayland connection failed during start-up");
+        return false;
+    }
+    if (d.layerShell == nullptr) {
+        error = "this Wayland compositor offers no layer shell (zwlr_layer_shell_v1), which the saver needs "
+                "to cover the screen; sway, KDE Plasma and other wlroots compositors have it, GNOME's has not";
+        return false;
+    }
+    if (d.compositor == nullptr || d.shm == nullptr) {
+        error = "this Wayland compositor offers no wl_compositor (version 3 or later) or no wl_shm";
+        return false;
+    }
+    std::vector<OutputSize> sizes;
+    std::vector<OutputRecord*> described;
+    for (const auto& record : d.outputs) {
+        if (!record->described) continue;
+        sizes.push_back(OutputSize{record->name, record->modeWidth, record->modeHeight});
+        described.push_back(record.get());
+    }
+    if (sizes.empty()) {
+        error = "the Wayland compositor shows no output";
+        return false;
+    }
+    const int chosen = chooseShowOutput(sizes, outputName);
+    if (chosen < 0) {
+        error = "no output is named '" + outputName + "' (outputs: " + outputNames(sizes) + ")";
+        return false;
+    }
+    d.showOutput = described[static_cast<std::size_t>(chosen)];
+    d.showOutput->show = true;
+    d.started = true;
+    for (OutputRecord* record : described) coverOutput(*record);
+    const bool configured = dispatchUntil([&] { return d.showOutput == nullptr || d.showOutput->configured || d.ended.load(); },
+                                          configureTimeoutMs);
+    if (d.showOutput == nullptr || !d.showOutput->configured) {
+        error = configured || d.ended.load() ? "the compositor took the saver's surface away during start-up"
+                                             : "the compositor did not place the saver's surface within 5 seconds";
+        if (wl_display_get_error(d.display) != 0) error = joinError("the Wayland connection failed during start-up");
+        return false;
+    }
+    return true;
+}
+
+bool restartRequested() {
+    // Blocked from here on: a signal after this check stays pending across the exec and
+    // ends the new run as soon as it installs its handlers.
+    setEndSignalsBlocked(true);
+    if (saverLoop.restart.load() && !endSignalled.load()) return true;
+    setEndSignalsBlocked(false);
+    return false;
+}
+
+void closeSaver() {
+    SaverDisplay& d = saverDisplay;
+    if (d.display == nullptr) return;
+    releaseFrameSurfaces();
+    d.showOutput = nullptr;
+    while (!d.outputs.empty()) {
+        destroyOutput(*d.outputs.back());
+        d.outputs.pop_back();
+    }
+    releaseSeat();
+    if (d.layerShell != nullptr) {
+        if (d.layerShellVersion >= 3)
+            zwlr_layer_shell_v1_destroy(d.layerShell);
+        else
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(d.layerShell));
+    }
+    if (d.shm != nullptr) wl_shm_destroy(d.shm);
+    if (d.compositor != nullptr) wl_compositor_destroy(d.compositor);
+    wl_registry_destroy(d.registry);
+    wl_display_flush(d.display);  // the surfaces go now, not when the socket closes
+    wl_proxy_wrapper_destroy(d.bufferWrapper);
+    wl_event_queue_destroy(d.bufferQueue);
+    wl_display_disconnect(d.display);
+    d.layerShell = nullptr;
+    d.shm = nullptr;
+    d.compositor = nullptr;
+    d.registry = nullptr;
+    d.bufferWrapper = nullptr;
+    d.bufferQueue = nullptr;
+    d.display = nullptr;
+}
+
+}  // namespace platform::wayland

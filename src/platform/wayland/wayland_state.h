@@ -1,0 +1,136 @@
+// wayland_state.h — the records the Wayland saver's files share: the connection and its
+// globals, one record per output, the present buffers and the loop.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <wayland-client.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/wayland/saver_rules.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+
+namespace platform::wayland {
+
+// One wl_shm buffer with memory and pool of its own: 32-bit XRGB, which is the frame's
+// 0xAARRGGBB word on a little-endian machine, top-down, no row padding.
+struct ShmBuffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;
+    std::size_t bytes = 0;
+    int width = 0, height = 0;
+    bool busy = false;   // attached, and not released by the compositor since
+    PixelRect stale;     // where it lags the picture presented last (present copies only)
+};
+
+// One output and the surface on it.
+struct OutputRecord {
+    std::uint32_t globalName = 0;
+    wl_output* output = nullptr;
+    std::string name;                   // wl_output version 4; empty before
+    int scale = 1;
+    int modeWidth = 0, modeHeight = 0;  // the current mode, pixels
+    bool described = false;             // its first `done` has come
+    bool show = false;                  // runs the show; else black
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layerSurface = nullptr;
+    int width = 0, height = 0;          // as configured, surface-local
+    bool configured = false;
+    ShmBuffer* black = nullptr;         // a black output's picture, and the show's before its first frame
+    bool framePresented = false;        // the show's output: a frame has replaced the black
+};
+
+// The connection and its globals. Used on the user-interface thread only, except the
+// atomics.
+struct SaverDisplay {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    std::uint32_t layerShellVersion = 0;
+    wl_seat* seat = nullptr;
+    std::uint32_t seatName = 0;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    // Buffer releases and the presents' syncs arrive on a queue of their own, so that a
+    // present waiting for them never runs an input or output handler in the middle.
+    wl_event_queue* bufferQueue = nullptr;
+    wl_display* bufferWrapper = nullptr;  // the display as seen from bufferQueue
+    std::vector<std::unique_ptr<OutputRecord>> outputs;  // in the order announced
+    OutputRecord* showOutput = nullptr;
+    bool started = false;               // the show's output is chosen: outputs from now on are black
+    PointerOrigin pointerOrigin;
+    std::atomic<int> width{0}, height{0};  // the show's picture, pixels
+    std::atomic<bool> ended{false};        // a reason to end the run has come
+    int wakeRead = -1, wakeWrite = -1;     // the loop's wake-up pipe (signals, calls, timers)
+};
+extern SaverDisplay saverDisplay;
+
+struct SaverLoop {
+    std::thread::id uiThread{};    // the thread that opened the connection
+    WindowProcedure procedure = nullptr;
+    std::atomic<WindowHandle> handle{0};  // the saver's window while it exists, else 0
+    std::atomic<bool> quitRequested{false};
+    std::atomic<int> quitCode{0};
+    std::atomic<bool> loopEnded{false};
+    std::atomic<int> cursorCount{0};
+    std::atomic<bool> restart{false};
+};
+extern SaverLoop saverLoop;
+
+constexpr WindowHandle saverWindow = 1;  // the one window: the show's surface
+
+// --- display (wayland_display.cpp) ---------------------------------------------------
+void wakeLoop();                   // async-signal-safe
+void endRun();                     // any reason: the loop closes the window at its next turn
+// Reads and dispatches bufferQueue until `done` says so or `timeoutMs` passes; false on
+// a timeout or a lost connection.
+bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs);
+// The same, ending at the latest when the compositor has handled every request sent so
+// far (a wl_display.sync on the buffer queue): true when `done` holds by then.
+bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs);
+
+// --- outputs (wayland_outputs.cpp) ---------------------------------------------------
+void addOutput(std::uint32_t globalName, std::uint32_t version);
+void removeOutput(std::uint32_t globalName);  // the show's output ends the run
+void coverOutput(OutputRecord& record);       // gives it its layer surface
+void destroyOutput(OutputRecord& record);
+
+// --- buffers (wayland_buffers.cpp) ---------------------------------------------------
+ShmBuffer* createShmBuffer(int width, int height);  // black; null on failure
+void destroyShmBuffer(ShmBuffer* buffer);           // the wl_buffer, then its memory
+// Attaches at the output's scale, marks `damage` (buffer pixels) and commits.
+void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage);
+
+// --- input (wayland_input.cpp) -------------------------------------------------------
+void bindSeat(std::uint32_t globalName, std::uint32_t version);
+void releaseSeat();
+
+// --- loop (wayland_loop.cpp) ---------------------------------------------------------
+bool onUiThread();
+bool isOurWindow(WindowHandle window);
+std::intptr_t callProcedure(unsigned message, WParam w, LParam l);
+// Runs body on the user-interface thread and returns its result; from another thread it
+// waits, unless the loop has ended or an outside close is under way (then: fallback).
+std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback);
+void forgetWindow();               // the window is no longer ours: timers, waiters, handle
+void killAllTimers();
+
+// --- present (wayland_present.cpp) ---------------------------------------------------
+// The show output's picture size changed (a new mode or scale): its surface follows.
+void showOutputResized(int pixelWidth, int pixelHeight);
+// The wl_buffers of every frame surface go; their memory stays, the parked worker's
+// picture may point into it.
+void releaseFrameSurfaces();
+
+}  // namespace platform::wayland

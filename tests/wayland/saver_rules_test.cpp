@@ -1,0 +1,90 @@
+// The Wayland saver's rules: which output runs the show, when the pointer's motion ends
+// the run, and the rectangles a present copies.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "platform/wayland/saver_rules.h"
+
+namespace {
+
+using platform::wayland::OutputSize;
+using platform::wayland::PixelRect;
+
+TEST(WaylandSaverRules, TheShowRunsOnTheNamedOutputOrTheLargest) {
+    const std::vector<OutputSize> outputs = {
+        {"eDP-1", 1920, 1200}, {"DP-1", 3840, 2160}, {"DP-2", 2160, 3840}, {"HDMI-A-1", 1280, 720}};
+    struct Case { const char* wanted; int chosen; };
+    const Case cases[] = {
+        {"", 1},           // the most pixels; DP-2 has as many, but DP-1 came first
+        {"HDMI-A-1", 3},   // a name wins over size
+        {"eDP-1", 0},
+        {"dp-1", -1},      // names are exact
+        {"DP", -1},
+        {"DP-1 ", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::wayland::chooseShowOutput(outputs, c.wanted), c.chosen) << c.wanted;
+
+    EXPECT_EQ(platform::wayland::chooseShowOutput({}, ""), -1);
+    // An output that has no mode yet is still an output.
+    EXPECT_EQ(platform::wayland::chooseShowOutput({{"X-1", 0, 0}}, ""), 0);
+    EXPECT_EQ(platform::wayland::outputNames(outputs), "eDP-1, DP-1, DP-2, HDMI-A-1");
+    EXPECT_EQ(platform::wayland::outputNames({{"", 640, 480}}), "none with a name");
+}
+
+TEST(WaylandSaverRules, OnlyAMotionBeyondTheSlackFromTheEnterEndsTheRun) {
+    platform::wayland::PointerOrigin origin;
+    EXPECT_FALSE(platform::wayland::pointerMovedAway(origin, 500, 500));  // no enter: no origin to move from
+
+    platform::wayland::pointerEntered(origin, 100, 100);
+    struct Case { double x, y; bool away; };
+    const Case cases[] = {
+        {100, 100, false}, {101, 100, false},  // one pixel
+        {108, 100, false}, {100, 92, false},   // exactly the slack
+        {108.5, 100, true}, {92, 100, false},
+        {106, 106, true},                      // 8.49 along the diagonal
+        {105, 106, false},                     // 7.81
+        {0, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::wayland::pointerMovedAway(origin, c.x, c.y), c.away) << c.x << "," << c.y;
+
+    // A new enter (another output's surface) measures from there.
+    platform::wayland::pointerEntered(origin, 0, 0);
+    EXPECT_FALSE(platform::wayland::pointerMovedAway(origin, 3, 4));
+    EXPECT_TRUE(platform::wayland::pointerMovedAway(origin, 100, 100));
+}
+
+TEST(WaylandSaverRules, PresentRectanglesUniteAndClip) {
+    const PixelRect none{};
+    const PixelRect a{10, 10, 20, 20}, b{30, 5, 40, 15};
+    const PixelRect both = platform::wayland::unite(a, b);
+    EXPECT_EQ((std::tuple{both.left, both.top, both.right, both.bottom}), (std::tuple{10, 5, 40, 20}));
+    const PixelRect withNone = platform::wayland::unite(none, a);
+    EXPECT_EQ((std::tuple{withNone.left, withNone.top, withNone.right, withNone.bottom}), (std::tuple{10, 10, 20, 20}));
+    // An empty rectangle away from the origin must not stretch the union to it.
+    const PixelRect farEmpty{500, 500, 500, 600};
+    const PixelRect kept = platform::wayland::unite(a, farEmpty);
+    EXPECT_EQ((std::tuple{kept.left, kept.top, kept.right, kept.bottom}), (std::tuple{10, 10, 20, 20}));
+
+    struct Case { int x, y, w, h; PixelRect out; };
+    const Case cases[] = {
+        {0, 0, 640, 480, {0, 0, 640, 480}},
+        {-5, -5, 20, 20, {0, 0, 15, 15}},
+        {630, 470, 100, 100, {630, 470, 640, 480}},
+        {640, 0, 10, 10, {}},
+        {0, 0, 0, 10, {}},
+        {0, 0, -4, 10, {}},
+        {2147483000, 0, 2000, 10, {}},  // no overflow past the picture
+    };
+    for (const Case& c : cases) {
+        const PixelRect r = platform::wayland::clipRect(c.x, c.y, c.w, c.h, 640, 480);
+        EXPECT_EQ(r.empty(), c.out.empty()) << c.x << "," << c.y;
+        if (!c.out.empty()) {
+            EXPECT_EQ((std::tuple{r.left, r.top, r.right, r.bottom}),
+                      (std::tuple{c.out.left, c.out.top, c.out.right, c.out.bottom}));
+        }
+    }
+}
+
+}  // namespace
