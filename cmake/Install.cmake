@@ -26,19 +26,20 @@ if(TARGET glimmerset)
   set(CPACK_PACKAGE_CONTACT "${GLIMMERSET_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "software-rendered particle screen saver")
   set(CPACK_PACKAGE_DESCRIPTION "A slowly turning cloud of 17000 glowing particles, drawn in software.\n\
-Runs full screen or in a window, as an XScreenSaver hack, or headless to\n\
+Runs full screen or in a window, as an XScreenSaver hack, as a Wayland\n\
+screen saver started by an idle manager such as swayidle, or headless to\n\
 render pictures and record videos of scripted shows (tunings).")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # glimmerset_<version>_<arch>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${GLIMMERSET_SITE_URL}")
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, swayidle")
   find_program(GLIMMERSET_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(GLIMMERSET_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)    # the libraries the program really links
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libxext6, libc6, libstdc++6, libgcc-s1")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libxext6, libwayland-client0, libc6, libstdc++6, libgcc-s1")
   endif()
   include(CPack)
 endif()
