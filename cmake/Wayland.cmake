@@ -1,6 +1,7 @@
 # Wayland.cmake — the Wayland screen saver inside the Linux program: the libwayland-client
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
-# and the test pointer tools/wayland-test moves and clicks with.
+# and the test clients tools/wayland-test uses: a pointer it moves and clicks with, and a
+# compositor without a layer shell.
 #
 # The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell, which it
 # names, comes from the wayland-protocols package.
@@ -48,6 +49,12 @@ if(TARGET glimmerset)
   target_include_directories(wayland_test_pointer SYSTEM PRIVATE ${WAYLAND_GENERATED})
   target_link_libraries(wayland_test_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
   set_target_properties(wayland_test_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # A compositor without a layer shell, as GNOME's: the saver must say so and give up.
+  pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
+  add_executable(wayland_test_bare_compositor tests/wayland/test_bare_compositor.c)
+  target_link_libraries(wayland_test_bare_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
+  set_target_properties(wayland_test_bare_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
 # The saver's pure rules (which output shows the show, when the pointer has moved) are
