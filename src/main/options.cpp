@@ -58,7 +58,7 @@ const char* usageText() {
            "  --window-id ID    draw into the X window ID, decimal or 0x hex (XScreenSaver hack);\n"
            "                    XSCREENSAVER_WINDOW in the environment wins over both\n"
            "  --wayland-saver   the screen saver on every output of a Wayland session (layer shell);\n"
-           "                    any key, button or pointer motion ends it\n"
+           "                    any key, button, wheel or pointer motion ends it\n"
            "  --output NAME     the output the Wayland saver shows the show on (default: the largest)\n"
            "  --render OUT.png  render without a window and write the last frame as PNG\n"
            "  --record OUT.y4m  render without a window and write every frame as YUV4MPEG2\n"

@@ -87,10 +87,6 @@ const wl_registry_listener registryListener = {onRegistryGlobal, onRegistryGloba
 void onSyncDone(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
 const wl_callback_listener syncListener = {onSyncDone};
 
-void connectionLost() {
-    if (!saverDisplay.ended.exchange(true)) wakeLoop();
-}
-
 // Dispatches the default queue until `done` says so; false after timeoutMs or on a lost
 // connection. Start-up only: the loop is not running yet.
 bool dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -133,13 +129,13 @@ bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (wl_display_dispatch_queue_pending(d.display, d.bufferQueue) < 0) {
-            connectionLost();
+            endRun();  // the connection is gone
             return false;
         }
         if (done()) return true;
         while (wl_display_prepare_read_queue(d.display, d.bufferQueue) != 0) {
             if (wl_display_dispatch_queue_pending(d.display, d.bufferQueue) < 0) {
-                connectionLost();
+                endRun();  // the connection is gone
                 return false;
             }
         }
@@ -149,7 +145,7 @@ bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
         }
         if (wl_display_flush(d.display) < 0 && errno != EAGAIN) {
             wl_display_cancel_read(d.display);
-            connectionLost();
+            endRun();  // the connection is gone
             return false;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -161,7 +157,7 @@ bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
         }
         // Events of the default queue read here wait there for the loop.
         if (wl_display_read_events(d.display) < 0) {
-            connectionLost();
+            endRun();  // the connection is gone
             return false;
         }
     }
