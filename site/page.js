@@ -12,6 +12,7 @@
   const dialog = document.getElementById('message-box');
   const bar = document.getElementById('bar');
   let noticeTimer = 0;
+  let framesAsked = 0;
 
   function inFullScreen() {
     return !!(document.fullscreenElement || document.webkitFullscreenElement);
@@ -66,11 +67,21 @@
       if (state === 'rendering') {
         document.body.classList.add('render-mode');
         progress.hidden = false;
+        framesAsked = frames;
         progress.textContent = 'Rendering ' + frames + ' frames at ' + width + ' × ' + height + '…';
       } else if (state === 'rendered') {
-        progress.textContent = frames + ' frames at ' + width + ' × ' + height + ', rendered in your browser.';
+        // Fewer frames than asked: the tuning's EXIT or REPEAT ended the run (as it does
+        // the Linux renderer's); the picture is its last frame.
+        progress.textContent = frames < framesAsked
+          ? 'The tuning ended the run after ' + frames + ' of ' + framesAsked + ' frames at ' + width + ' × ' +
+            height + ', rendered in your browser.'
+          : frames + ' frames at ' + width + ' × ' + height + ', rendered in your browser.';
         result.hidden = false;
       }
+    },
+    // The live show's runs: a REPEAT, or a show that ended, starts the next in place.
+    run(text, number) {
+      document.body.dataset.run = String(number);
     },
     progress(text, done, total) {
       progress.textContent = 'Rendering: frame ' + done + ' of ' + total + '…';
@@ -120,13 +131,16 @@
   window.addEventListener('mousemove', wake);
   wake();
 
-  // A tuning pasted into the page plays at once, and its address can be shared. The
-  // desktop's clipboard tunings begin with the program's name, which is not part of it.
+  // A tuning pasted into the page plays at once, and its address can be shared. The text
+  // goes into the address as it was pasted: the show reads it as every tuning from outside
+  // (line feeds and tabs separate words, a byte-order mark at the start is dropped), once.
+  // The desktop's clipboard tunings begin with the program's name, a word that is not part
+  // of the tuning: only that word is taken out.
   document.addEventListener('paste', (event) => {
     if (document.body.classList.contains('render-mode')) return;
     const text = (event.clipboardData && event.clipboardData.getData('text/plain')) || '';
-    const tuning = text.replace(/^\s*glimmerset(\s+|$)/i, '').trim();
-    if (!tuning) return;
+    const tuning = text.replace(/^(\uFEFF?[ \t\r\n]*)glimmerset(?=[ \t\r\n]|$)/i, '$1');
+    if (!/\S/.test(tuning)) return;
     event.preventDefault();
     const address = new URL(window.location.href);
     address.search = '';

@@ -31,6 +31,7 @@
 #include "shell/app.h"
 #include "shell/render_pool.h"
 #include "shell/window.h"
+#include "shell/worker.h"
 
 // The page's side (page.js gives window.glimmersetPage; without it these do nothing).
 EM_JS(char*, glimmerset_page_parameter, (const char* name), {
@@ -93,6 +94,7 @@ void startValues(const PageRequest& request) {
 
 struct RenderProgress {
     int total = 0;
+    int done = 0;  // frame steps so far: fewer than the total when the tuning ended the run
     double lastShown = 0;
 };
 RenderProgress progress;
@@ -100,6 +102,7 @@ RenderProgress progress;
 // On the worker, after every frame step: now and then the page shows how far it is, and
 // gets its turn so that the tab stays alive.
 void showProgress(int steps) {
+    progress.done = steps;
     const double now = web::pageClock();
     if (now - progress.lastShown < progressEveryMs && steps != progress.total) return;
     progress.lastShown = now;
@@ -118,7 +121,7 @@ int renderPage(const PageRequest& request) {
     resetProcessState();
     frameStepLimit = request.frames;
     unattendedRun = 1;  // nobody is there to end a pause
-    progress = RenderProgress{request.frames, web::pageClock()};
+    progress = RenderProgress{request.frames, 0, web::pageClock()};
     onFrameStepped = showProgress;
     pageCall("state", "rendering", request.width, request.height, request.frames);
 
@@ -144,7 +147,8 @@ int renderPage(const PageRequest& request) {
     }
     glimmerset_page_picture(rgba.data(), image.width, image.height);
     pageCall("checksum", checksumText(checksum), image.width, image.height, request.frames);
-    pageCall("state", "rendered", image.width, image.height, request.frames);
+    // A tuning's EXIT or REPEAT ends the run before its last frame, as in the Linux renderer.
+    pageCall("state", "rendered", image.width, image.height, progress.done);
     return 0;
 }
 
@@ -152,12 +156,13 @@ int renderPage(const PageRequest& request) {
 
 int playLive(const PageRequest& request) {
     web::selectPageMode(web::PageMode::Live);
-    for (bool first = true;; first = false) {
-        if (!first) resetShowState();
+    for (int run = 1;; ++run) {
+        if (run > 1) resetShowState();
         startValues(request);
         initialiseApplication(processMain);
         eventHooks.onCreate = setLogoTint;
         pageCall("state", "live");
+        pageCall("run", {}, run);
         const double started = web::pageClock();
         runEntry({programPath}, 1);
         if (web::takeRestartRequest()) continue;  // REPEAT: the same tuning again, in place
@@ -174,6 +179,8 @@ int playLive(const PageRequest& request) {
 }  // namespace
 
 int main() {
+    // The worker fiber carries the core's worker identity (web_fiber.h).
+    web::setWorkerIdentityCalls(takeWorkerIdentity, giveWorkerIdentity);
     const PageRequest request = readPageRequest(parameter("tuning"), parameter("size"), parameter("frames"));
     if (!request.notice.empty()) pageCall("notice", request.notice);
     createObjectPools();  // the pools live as long as the page

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "input/key_names.h"
 #include "input/macro_player.h"
 #include "input/tuning.h"
+#include "input/tuning_text.h"
 #include "platform/common/utf8.h"
 
 namespace {
@@ -17,9 +19,15 @@ std::string shown(const std::string& word) {
     std::string out;
     for (const char c : word) {
         if (out.size() >= 40) return out + "...";
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else out += c;
+        const auto u = static_cast<unsigned char>(c);
+        // Control characters, and the no-break space and soft hyphen, which show as nothing.
+        if (u < 0x20 || (u >= 0x7F && u <= 0xA0) || u == 0xAD) {
+            char spelled[8];
+            std::snprintf(spelled, sizeof spelled, "\\x%02X", u);
+            out += spelled;
+        } else {
+            out += c;
+        }
     }
     return out;
 }
@@ -49,23 +57,80 @@ bool readSize(const std::string& text, long long& width, long long& height) {
     return x != std::string::npos && readCount(text.substr(0, x), width) && readCount(text.substr(x + 1), height);
 }
 
-// The header fields the tuning parser reads first, in its order: each keyword with its value.
+// The header fields as the tuning parser reads them (tuning.cpp readPresetFields): each
+// keyword with its value, in this order; a seed that is no number starts the macro.
+bool readKeyword(const char* word) {
+    if (nextToken() && tokenEquals(word)) return true;
+    macro.readPos = macro.tokenStart;
+    return false;
+}
+
+bool readFieldValue() {
+    if (nextToken()) return true;
+    macro.readPos = macro.tokenStart;
+    return false;
+}
+
 void skipHeader() {
-    for (const char* field : {"nameIS", "musicIS"}) {
-        const std::size_t start = macro.readPos;
-        if (nextToken() && tokenEquals(field)) {
-            nextToken();
-        } else {
-            macro.readPos = start;
+    if (readKeyword("nameIS")) readFieldValue();
+    if (readKeyword("musicIS")) readFieldValue();
+    if (readKeyword("randomSEED") && readFieldValue() && !macro.tokenIsNumber) macro.readPos = macro.tokenStart;
+}
+
+// A word the player reads as the number 0 ("0", "0.0", "-0"): it names no key either, but
+// it was meant as a wait, and costs one frame as a wait of one would.
+bool readsAsZero(const std::string& word) {
+    std::size_t i = word[0] == '+' || word[0] == '-' ? 1 : 0;
+    if (i < word.size() && word[i] == '.') ++i;
+    return i < word.size() && word[i] >= '0' && word[i] <= '9';
+}
+
+// The keys of punctuation by the character on them: a tuning names them with words.
+struct CharacterKey {
+    char typed;
+    const char* name;  // its press name
+};
+constexpr CharacterKey characterKeys[] = {
+    {'\\', "bslash"}, {'|', "bslash"}, {'/', "slash"}, {'?', "slash"}, {'\'', "quote"}, {'"', "quote"},
+    {';', "colon"}, {':', "colon"}, {',', "lcorner"}, {'<', "lcorner"}, {'.', "rcorner"}, {'>', "rcorner"},
+    {'[', "lbracket"}, {'{', "lbracket"}, {']', "rbracket"}, {'}', "rbracket"}, {'+', "pl"}, {'=', "pl"},
+    {'-', "mn"}, {'_', "mn"},
+};
+
+bool equalIgnoringCase(const char* a, const std::string& b) {
+    std::size_t i = 0;
+    for (; a[i] != 0; ++i) {
+        if (i == b.size()) return false;
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+    }
+    return i == b.size();
+}
+
+// What the page says about the words of a tuning that name no key: each once, in the
+// order they come, with the name it probably meant.
+constexpr std::size_t shownWordCount = 6;
+
+std::string unknownWordsRemark(const std::vector<std::string>& words) {
+    std::string line = "words that name no key are skipped, a frame each: ";
+    for (std::size_t i = 0; i < words.size() && i < shownWordCount; ++i) {
+        if (i > 0) line += ", ";
+        line += '\'';
+        line += utf8Shown(words[i]);
+        line += '\'';
+        const std::string meant = keyNameSuggestion(words[i]);
+        if (!meant.empty()) {
+            line += " (";
+            line += meant;
+            line += "?)";
         }
     }
-    const std::size_t start = macro.readPos;
-    if (nextToken() && tokenEquals("randomSEED")) {
-        const std::size_t valueStart = macro.readPos;
-        if (nextToken() && !macro.tokenIsNumber) macro.readPos = valueStart;  // the macro starts with it
-    } else {
-        macro.readPos = start;
+    if (words.size() > shownWordCount) {
+        line += " and ";
+        line += std::to_string(words.size() - shownWordCount);
+        line += " more";
     }
+    return line;
 }
 
 }  // namespace
@@ -84,36 +149,51 @@ bool latin1FromUtf8(const std::string& utf8, std::string& out, std::string& prob
     return true;
 }
 
+std::string keyNameSuggestion(const std::string& word) {
+    if (word.size() == 1)
+        for (const CharacterKey& key : characterKeys)
+            if (key.typed == word[0]) return key.name;
+    // A slip of case: the names that differ from the word only there ("Enter": enter), in
+    // the order the player looks them up.
+    std::vector<std::string> names;
+    for (const auto* table : {&keyNames.release, &keyNames.press})
+        for (const char* name : *table)
+            if (name != nullptr && equalIgnoringCase(name, word) &&
+                std::find(names.begin(), names.end(), name) == names.end())
+                names.emplace_back(name);
+    std::string meant;
+    for (const std::string& name : names) meant += (meant.empty() ? "" : " or ") + name;
+    return meant;
+}
+
 bool checkTuningText(const std::string& text, std::string& problem) {
     if (text.size() > embeddedTuningSize) {
         problem = "it is longer than " + std::to_string(embeddedTuningSize) + " characters";
         return false;
     }
-    if (text.find_first_not_of(" \r\n") == std::string::npos) {
-        problem = "it is empty";
-        return false;
-    }
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\r' && c != '\n') || u == 0x7F) {
-            problem = "it holds a control character";
-            return false;
-        }
-    }
+    return true;
+}
+
+std::string tuningRemarks(const std::string& text) {
     resetKeyNames();
     installKeyNameReplacements();
     resetMacroPlayer();
     setMacroText(text.data(), text.size());
     skipHeader();
-    bool good = true;
-    while (good && nextToken()) {
-        if (macro.tokenIsNumber || lookupKeyName(macro.token).code != 0) continue;
-        problem = "'" + utf8Shown(macro.token) + "' is not a key name or a number";
-        good = false;
+    std::vector<std::string> unknown;
+    bool anyWord = macro.readPos > 0;
+    while (nextToken()) {
+        anyWord = true;
+        const std::string word(macro.token, static_cast<std::size_t>(macro.tokenLength));
+        if (macro.tokenIsNumber || lookupKeyName(macro.token).code != 0 || readsAsZero(word)) continue;
+        if (std::find(unknown.begin(), unknown.end(), word) == unknown.end()) unknown.push_back(word);
     }
+    std::string remark;
+    if (!anyWord) remark = "the tuning is empty (the show plays without one)";
+    else if (!unknown.empty()) remark = unknownWordsRemark(unknown);
     resetMacroPlayer();
     resetKeyNames();
-    return good;
+    return remark;
 }
 
 PageRequest readPageRequest(const std::optional<std::string>& tuning, const std::optional<std::string>& size,
@@ -121,7 +201,9 @@ PageRequest readPageRequest(const std::optional<std::string>& tuning, const std:
     PageRequest request;
     if (tuning) {
         std::string text, problem;
-        if (latin1FromUtf8(*tuning, text, problem) && checkTuningText(text, problem)) {
+        if (latin1FromUtf8(outsideTuningText(*tuning), text, problem) && checkTuningText(text, problem)) {
+            const std::string remarks = tuningRemarks(text);
+            if (!remarks.empty()) addNotice(request, remarks);
             request.hasTuning = true;
             request.tuning = std::move(text);
         } else {

@@ -7,9 +7,13 @@
 //                                                frame shown with its checksum
 //
 // The values come from the address bar, so none is trusted: the tuning is only ever text
-// for the tuning parser, and it is played only when every word of it is a header field, a
-// key name or a number (a typo would otherwise play a different show without a word);
-// sizes and frame counts are bounded so that no address can freeze or crash the tab.
+// for the tuning parser, read as every text from outside is (outsideTuningText: line feeds
+// and tabs separate words, a byte-order mark is dropped). It plays as the desktop plays the
+// same text from a file — a word that names no key is skipped at the cost of one frame —
+// and the notice names such words, with the key name meant where one is close (a typo
+// would otherwise change the show without a word). Only what the desktop cannot play
+// either is refused: a character beyond the first 256, or more than 16384 characters.
+// Sizes and frame counts are bounded so that no address can freeze or crash the tab.
 // Every problem becomes part of a one-line notice, and the page falls back to what still
 // makes sense: the default show, the default size, or the live show.
 #pragma once
@@ -36,9 +40,20 @@ struct PageRequest {
 PageRequest readPageRequest(const std::optional<std::string>& tuning, const std::optional<std::string>& size,
                             const std::optional<std::string>& frames);
 
-// Whether `text` (8-bit) can be played as a tuning; else a short reason. Uses the key-name
-// tables and the macro player's own reading of words, and leaves both at their start values.
+// Whether `text` (8-bit) can be played as a tuning at all; else a short reason (it is too long).
 bool checkTuningText(const std::string& text, std::string& problem);
+
+// What the notice says about a playable tuning `text` (8-bit): the words that name no key,
+// each once, with the name meant where one is close, or that it is empty; "" when every
+// word is a header field, a key name or a number. Uses the key-name tables and the macro
+// player's own reading of words, and leaves both at their start values.
+std::string tuningRemarks(const std::string& text);
+
+// The key name a word that names none probably meant: the key of a punctuation character
+// (for \ it is "bslash"), or the names that differ only in case ("Enter": "enter"; "ESC":
+// "Esc or esc"); "" when none is close. Needs the key-name tables as the input set-up
+// leaves them.
+std::string keyNameSuggestion(const std::string& word);
 
 // UTF-8 to the 8-bit text of a tuning: false when a character is beyond the first 256.
 bool latin1FromUtf8(const std::string& utf8, std::string& out, std::string& problem);

@@ -50,6 +50,15 @@ void resetWorkerState() {
 }
 
 bool onWorkerThread() { return ownControl != nullptr; }
+
+void* takeWorkerIdentity() {
+    WorkerControl* const c = ownControl;
+    ownControl = nullptr;
+    return c;
+}
+
+void giveWorkerIdentity(void* identity) { ownControl = static_cast<WorkerControl*>(identity); }
+
 bool workerStopped() {
     const WorkerControl* c = currentWorker.load();
     return c && c->stopPending.load() != 0;

@@ -32,6 +32,15 @@ void workerWaitBegin();
 void workerWaitEnd();
 void workerCheckpoint();  // a wait point of zero length: the frame boundary
 
+// Being the worker is a property of the calling thread. A backend that runs the worker as a
+// fiber on the user-interface thread (the web page has one thread) takes that property off
+// the thread whenever the worker gives up control and gives it back when the worker goes
+// on: the user-interface side's calls (a timer tick that presents) then pass straight
+// through every wait point, as they do on a thread of its own, instead of changing the
+// waiting worker's state. Nothing else calls these.
+void* takeWorkerIdentity();               // the calling thread's, which is no worker afterwards
+void giveWorkerIdentity(void* identity);  // what takeWorkerIdentity returned, or nullptr
+
 // The core's own forms of the blocking platform calls, each a wait point on the worker.
 void sleepMs(unsigned ms);
 void sendCloseToMainWindow();

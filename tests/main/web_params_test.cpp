@@ -1,11 +1,13 @@
-// The page's address: tunings only as parser text, bounded sizes and frame counts, and the
-// checksum both the page and the Linux renderer print.
+// The page's address: tunings read as every text from outside and played as the desktop
+// plays them, bounded sizes and frame counts, and the checksum both the page and the Linux
+// renderer print.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "main/frame_checksum.h"
+#include "input/key_names.h"
 #include "main/web_params.h"
 
 namespace {
@@ -24,27 +26,63 @@ TEST(FrameChecksum, IsFnv1a64OfTheRgbBytesFromTheTop) {
     EXPECT_NE(frameChecksum(two, 2), frameChecksum(swapped, 2));
 }
 
-TEST(PageTuning, PlaysOnlyTextThatIsAllHeaderKeyNamesAndNumbers) {
-    struct Case { const char* text; bool plays; const char* problem; };
-    const Case cases[] = {
-        {"randomSEED 7 K", true, ""},
-        {"nameIS x musicIS song.mp3 randomSEED 7 w 200 W En", true, ""},
-        {"randomSEED 7", true, ""},
-        {"K\r\nL HIDE 20 SHOW EXIT", true, ""},
-        {"randomSEED notanumber K", false, "'notanumber' is not a key name or a number"},
-        {"randomSEED 7 kaleido", false, "'kaleido' is not a key name or a number"},
-        {"K\nL", false, "'K\\nL' is not a key name or a number"},  // a bare line feed joins words
-        {"K\x01L", false, "it holds a control character"},
-        {" \r\n ", false, "it is empty"},
+TEST(PageTuning, RefusesOnlyWhatTheDesktopCannotPlayEither) {
+    const char* const playable[] = {
+        "randomSEED 7 K",
+        "randomSEED 7 kaleido",  // a word that names no key: skipped, as on the desktop
+        "K\x01L",                // a control character is part of a word
+        " \r\n ",                // empty: the show without a tuning
     };
-    for (const Case& c : cases) {
+    for (const char* text : playable) {
         std::string problem;
-        EXPECT_EQ(checkTuningText(c.text, problem), c.plays) << c.text;
-        EXPECT_EQ(problem, c.problem) << c.text;
+        EXPECT_TRUE(checkTuningText(text, problem)) << text;
+        EXPECT_EQ(problem, "") << text;
     }
     std::string problem;
+    EXPECT_TRUE(checkTuningText(std::string(16384, 'K'), problem));
     EXPECT_FALSE(checkTuningText(std::string(16385, 'K'), problem));
     EXPECT_EQ(problem, "it is longer than 16384 characters");
+}
+
+TEST(PageTuning, TheNoticeNamesTheWordsThatNameNoKeyWithTheKeyMeant) {
+    struct Case { const char* text; const char* remarks; };
+    const Case cases[] = {
+        {"randomSEED 7 K", ""},
+        {"nameIS x musicIS song.mp3 randomSEED 7 w 200 W En", ""},
+        {"randomSEED 7", ""},
+        {"K\r\nL HIDE 20 SHOW REPEAT EXIT 0 -0 0.0", ""},  // a zero is a wait, not a word
+        {"nameIS", ""},                                    // a header field without its value
+        {"randomSEED 13 G G J 30 En \\ 40 K pd 10 Pd",
+         "words that name no key are skipped, a frame each: '\\' (bslash?)"},
+        {"randomSEED notanumber K", "words that name no key are skipped, a frame each: 'notanumber'"},
+        {"randomSEED 7 kaleido Enter kaleido ENTER ESC sP",
+         "words that name no key are skipped, a frame each: 'kaleido', 'Enter' (enter?), 'ENTER' (enter?), "
+         "'ESC' (Esc or esc?), 'sP' (Sp?)"},
+        {"/ ' ; , . [ ] + - hide Exit",
+         "words that name no key are skipped, a frame each: '/' (slash?), ''' (quote?), ';' (colon?), "
+         "',' (lcorner?), '.' (rcorner?), '[' (lbracket?) and 5 more"},
+        {"K\x01L \xA0", "words that name no key are skipped, a frame each: 'K\\x01L', '\\xA0'"},
+        {" \r\n ", "the tuning is empty (the show plays without one)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tuningRemarks(c.text), c.remarks) << c.text;
+}
+
+TEST(PageTuning, EverySuggestedNameIsAKeyName) {
+    resetKeyNames();
+    installKeyNameReplacements();
+    const char* const close[] = {"\\", "|", "/", "?", "'", "\"", ";", ":", ",", "<", ".", ">",
+                                 "[", "{", "]", "}", "+", "=", "-", "_", "Enter", "hide", "Exit"};
+    for (const char* word : close) {
+        const std::string meant = keyNameSuggestion(word);
+        ASSERT_NE(meant, "") << word;
+        EXPECT_NE(lookupKeyName(meant.c_str()).code, 0) << word << ": " << meant;
+    }
+    EXPECT_EQ(keyNameSuggestion("\\"), "bslash");
+    EXPECT_EQ(keyNameSuggestion("ENTER"), "enter");
+    EXPECT_EQ(keyNameSuggestion("hide"), "HIDE");
+    EXPECT_EQ(keyNameSuggestion("kaleido"), "");
+    EXPECT_EQ(keyNameSuggestion("REPEAT!"), "");
+    resetKeyNames();
 }
 
 TEST(PageRequest, ReadsRenderModeAndBoundsWhatTheAddressAsks) {
@@ -94,6 +132,23 @@ TEST(PageRequest, ABrokenTuningFallsBackToTheDefaultShowWithOneNotice) {
     EXPECT_TRUE(latin1.hasTuning);
     EXPECT_EQ(latin1.tuning, "nameIS Caf\xE9 K");
     const PageRequest both = readPageRequest(given("kaleido"), none, given("x"));
-    EXPECT_EQ(both.notice, "tuning not played: 'kaleido' is not a key name or a number (the default show plays); "
+    EXPECT_TRUE(both.hasTuning);
+    EXPECT_EQ(both.notice, "words that name no key are skipped, a frame each: 'kaleido'; "
                            "frames 'x' is not a number of frames (the live show plays)");
+    const PageRequest tooLong = readPageRequest(std::string(16385, 'K'), none, none);
+    EXPECT_FALSE(tooLong.hasTuning);
+    EXPECT_EQ(tooLong.notice, "tuning not played: it is longer than 16384 characters (the default show plays)");
+}
+
+TEST(PageRequest, TheTuningIsReadAsEveryTextFromOutsideBeforeItsCharactersAre) {
+    // Line feeds and tabs separate words; a byte-order mark (in UTF-8, as the address has
+    // it) is dropped before the text becomes 8-bit; everything else is kept as it is.
+    const PageRequest r = readPageRequest(given("\xEF\xBB\xBFrandomSEED 7\nK\t30\r\nk Caf\xC3\xA9"), none, none);
+    EXPECT_TRUE(r.hasTuning);
+    EXPECT_EQ(r.tuning, "randomSEED 7 K 30\r k Caf\xE9");
+    EXPECT_EQ(r.notice, "words that name no key are skipped, a frame each: 'Caf\xC3\xA9'");
+    // Only at the very start: a mark further on is a character beyond 8 bits.
+    const PageRequest later = readPageRequest(given("K \xEF\xBB\xBF"), none, none);
+    EXPECT_FALSE(later.hasTuning);
+    EXPECT_EQ(later.notice, "tuning not played: the character U+FEFF cannot be part of a tuning (the default show plays)");
 }

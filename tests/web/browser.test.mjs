@@ -1,5 +1,6 @@
 // browser.test.mjs — the site in a real browser (headless Chromium): the live show, the
-// render mode against the Linux renderer, keys, and bad addresses.
+// render mode against the Linux renderer, keys, and bad addresses. The tunings' own doors
+// (control words, pasting, the examples, the checksum script) are in tunings.test.mjs.
 //
 //   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
 //   GLIMMERSET_RENDERER  the Linux program, for the checksums to compare with
@@ -127,19 +128,35 @@ describe('render mode', () => {
 
 describe('a bad address', () => {
   const cases = [
-    { params: { tuning: 'randomSEED 7 kaleido' }, says: /'kaleido' is not a key name or a number/ },
-    { params: { tuning: 'randomSEED 7 \u2603' }, says: /U\+2603 cannot be part of a tuning/ },
-    { params: { tuning: 'K\u0001L' }, says: /control character/ },
-    { params: { tuning: '   ' }, says: /it is empty/ },
-    { params: { tuning: 'K '.repeat(9000) }, says: /longer than 16384 characters/ },
-    { params: { tuning: '%E0%A4%A', frames: 'many' }, says: /is not a key name.*frames 'many' is not a number of frames/ },
+    { params: { tuning: 'randomSEED 7 \u2603' }, says: /U\+2603 cannot be part of a tuning \(the default show plays\)/ },
+    { params: { tuning: 'K '.repeat(9000) }, says: /longer than 16384 characters \(the default show plays\)/ },
+    { params: { tuning: 'randomSEED 7 K', frames: 'many' }, says: /^frames 'many' is not a number of frames/ },
   ];
   for (const c of cases) {
-    test(`plays the default show with a one-line notice: ${JSON.stringify(c.params).slice(0, 60)}`, async () => {
+    test(`plays a show with a one-line notice: ${JSON.stringify(c.params).slice(0, 60)}`, async () => {
       await openLive(c.params);
       const text = await notice();
       assert.match(text, c.says);
       assert.ok(!text.includes('\n'), 'one line');
+      const seen = looks(await page.screenshot());
+      assert.ok(seen.colours > 2000 && seen.litFraction > 0.01, 'the show plays');
+      assert.deepEqual(page.problems, []);
+    });
+  }
+
+  // What the desktop plays the page plays: words that name no key cost a frame each and
+  // are named, with the key meant; a control character is part of a word; an empty tuning
+  // is the show without one.
+  const played = [
+    { params: { tuning: 'randomSEED 7 kaleido K' }, says: /^words that name no key are skipped, a frame each: 'kaleido'$/ },
+    { params: { tuning: 'K\u0001L Enter' }, says: /'K\\x01L', 'Enter' \(enter\?\)$/ },
+    { params: { tuning: '%E0%A4%A' }, says: /'%E0%A4%A'$/ },
+    { params: { tuning: '   ' }, says: /^the tuning is empty \(the show plays without one\)$/ },
+  ];
+  for (const c of played) {
+    test(`plays the tuning, and names what it skips: ${JSON.stringify(c.params).slice(0, 60)}`, async () => {
+      await openLive(c.params);
+      assert.match(await notice(), c.says);
       const seen = looks(await page.screenshot());
       assert.ok(seen.colours > 2000 && seen.litFraction > 0.01, 'the show plays');
       assert.deepEqual(page.problems, []);

@@ -16,7 +16,8 @@
 //  * The message box is a dialog in the page; the clipboard is the browser's as far as it
 //    lets a page use it; "open" opens http(s) addresses in a new tab and nothing else.
 //  * The page's render mode does not use this backend: it runs the headless backend on the
-//    same worker fiber (web_bind.cpp).
+//    same worker fiber (web_bind.cpp), whose sleeps and sends the loop's side of the fiber
+//    does for it (web_loop.cpp).
 #pragma once
 
 #include "platform/platform.h"

@@ -1,7 +1,8 @@
 // web_bind.cpp — the platform functions of the web program: the page's own backend for the
 // live show, or the headless backend for the page's render mode. Either way the worker is
-// a fiber of the page, so starting it, the loop and the sends always go through the web
-// backend, which hands them on to the headless one in render mode.
+// a fiber of the page, so starting it, the loop, the sends and the sleeps always go through
+// the web backend, which hands them on to the headless one in render mode (on the loop's
+// side of the fiber, web_loop.cpp).
 #include <string_view>
 
 #include "platform/headless/headless_backend.h"
@@ -19,7 +20,8 @@ PageMode pageMode() { return selectedMode; }
 
 namespace {
 constexpr bool runsTheFiber(std::string_view name) {
-    return name == "startThread" || name == "runMessageLoop" || name == "sendMessage";
+    return name == "startThread" || name == "runMessageLoop" || name == "sendMessage" ||
+           name == "sleepMilliseconds";
 }
 }  // namespace
 

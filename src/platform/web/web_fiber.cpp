@@ -24,8 +24,15 @@ struct WorkerFiber {
     void (*body)() = nullptr;
     bool started = false, onWorker = false, finished = false, discarded = false;
     double wakeAt = 0, lastYield = 0;
+    void* identity = nullptr;          // the core's worker identity while the loop runs
 };
 WorkerFiber fiber;
+
+struct IdentityCalls {
+    void* (*take)() = nullptr;
+    void (*give)(void*) = nullptr;
+};
+IdentityCalls identityCalls;
 
 void fiberEntry(void*) {
     fiber.body();
@@ -53,8 +60,11 @@ bool startWorkerFiber(void (*body)()) {
     fiber.started = true;
     fiber.finished = fiber.discarded = false;
     fiber.wakeAt = fiber.lastYield = pageClock();
+    fiber.identity = nullptr;  // the new worker takes its own when it begins
     return true;
 }
+
+void setWorkerIdentityCalls(void* (*take)(), void (*give)(void*)) { identityCalls = IdentityCalls{take, give}; }
 
 bool onWorkerFiber() { return fiber.onWorker; }
 bool workerRunnable() { return fiber.started && !fiber.finished && !fiber.discarded; }
@@ -64,7 +74,10 @@ double lastWorkerYield() { return fiber.lastYield; }
 void resumeWorker() {
     if (!workerRunnable() || fiber.onWorker) return;
     fiber.onWorker = true;
+    if (identityCalls.give) identityCalls.give(fiber.identity);
     emscripten_fiber_swap(&fiber.loop, &fiber.worker);
+    // The worker yielded or is gone: from here on the thread is the user-interface side.
+    fiber.identity = identityCalls.take ? identityCalls.take() : nullptr;
     fiber.onWorker = false;
 }
 

@@ -6,9 +6,18 @@
 // A worker whose run has ended around it (the window was destroyed while it waited) is
 // never resumed: it is discarded where it stands, without its tear-down, as a parked
 // thread would be. A later run starts a new worker on the same stacks.
+//
+// The page's thread is both the worker's and the user-interface side's, so what the core
+// keeps per thread to know the worker (shell/worker.h) must follow the fiber: the program
+// installs the core's two calls, and resumeWorker gives the worker its identity for as
+// long as it runs and takes it back when it yields. The user-interface side — a timer tick
+// that draws the wait screen and presents, a key event — then never counts as the worker,
+// whose wait state it would otherwise end under it (the worker parked for ever: a frozen tab).
 #pragma once
 
 namespace platform::web {
+
+void setWorkerIdentityCalls(void* (*take)(), void (*give)(void*));
 
 bool startWorkerFiber(void (*body)());  // the worker of the next run; false when one runs now
 bool onWorkerFiber();                   // the calling code runs on the worker

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "input/tuning_text.h"
 #include "platform/common/picture_decode.h"
 #include "platform/common/utf8.h"
 #include "platform/headless/headless_backend.h"
@@ -110,9 +111,6 @@ std::uint32_t milliseconds() {
 
 std::uint32_t tickCount() { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(pageClock())); }
 
-// Only the worker can wait: the user-interface side runs inside the browser's own turn.
-void sleepMilliseconds(unsigned ms) { workerYield(ms); }
-
 void raiseTimerResolution() {}  // the page's clock is as fine as the browser makes it
 
 // --- dialogs -------------------------------------------------------------------------
@@ -180,7 +178,9 @@ EMSCRIPTEN_KEEPALIVE void glimmerset_clipboard_answer(const char* utf8) {
     using platform::web::clipboardRead;
     if (!clipboardRead.pending) return;
     clipboardRead.answered = true;
-    clipboardRead.text = utf8 ? platform::web::latin1FromUtf8(utf8) : std::string();
+    // Read as every tuning from outside is, before it becomes 8-bit: line feeds and tabs
+    // separate words, a byte-order mark is dropped.
+    clipboardRead.text = utf8 ? platform::web::latin1FromUtf8(outsideTuningText(utf8)) : std::string();
 }
 
 }  // extern "C"
