@@ -38,7 +38,7 @@ if(TARGET glimmerset)
   add_library(glimmerset_wayland STATIC ${WAYLAND_SOURCES} ${WAYLAND_PROTOCOL_SOURCES})
   target_include_directories(glimmerset_wayland PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_include_directories(glimmerset_wayland SYSTEM PRIVATE ${WAYLAND_GENERATED})
-  target_link_libraries(glimmerset_wayland PUBLIC PkgConfig::WAYLAND_CLIENT glimmerset_headless Threads::Threads)
+  target_link_libraries(glimmerset_wayland PUBLIC PkgConfig::WAYLAND_CLIENT glimmerset_headless glimmerset_posix_savers)
   target_link_libraries(glimmerset PRIVATE glimmerset_wayland)
 
   # The test pointer: a headless compositor has no pointer device until a client makes one.

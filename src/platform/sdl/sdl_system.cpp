@@ -28,18 +28,10 @@ namespace platform::sdl {
 
 namespace {
 
-std::uint32_t steadyMilliseconds() {
-    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
-}
-
 void messageToStderr(const std::string& text, const std::string& caption) {
     std::cerr << caption << ": " << text << std::endl;
 }
 
-// The clipboard holds UTF-8; the show speaks 8-bit text whose bytes are the first 256
-// characters. Characters beyond them cannot be said in 8 bits and become '?'.
 // The clipboard's UTF-8 as the 8-bit text of a tuning: a character beyond the first 256,
 // or a broken sequence, becomes '?', a word that names no key.
 std::string latin1FromUtf8(const std::string& text) {
@@ -56,31 +48,7 @@ std::string utf8FromLatin1(const std::string& text) {
 
 }  // namespace
 
-// --- time ----------------------------------------------------------------------------
-
-std::uint32_t milliseconds() { return steadyMilliseconds(); }
-
-std::uint32_t tickCount() { return steadyMilliseconds(); }
-
-void sleepMilliseconds(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void raiseTimerResolution() {
-    // Sleeps may end up to the timer slack late; make it 1 us for this thread and the
-    // threads it starts later (the worker), so 1 ms sleeps stay 1 ms.
-    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
-}
-
-// --- threads -------------------------------------------------------------------------
-
-bool startThread(void (*body)()) {
-    if (body == nullptr) return false;
-    try {
-        std::thread(body).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
+#include "platform/common/posix/posix_time_threads.inc"
 
 // --- dialogs -------------------------------------------------------------------------
 

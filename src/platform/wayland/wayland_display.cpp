@@ -1,6 +1,7 @@
 // wayland_display.cpp — the connection: the registry and its globals, the start-up that
 // chooses the show's output, the bounded wait on the buffer queue, the end signals, and
 // letting go of it all.
+#include "platform/common/posix/end_signals.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
 
@@ -31,29 +32,7 @@ constexpr std::uint32_t compositorVersion = 4, minimumCompositorVersion = 3;
 constexpr std::uint32_t layerShellVersion = 4;
 constexpr int configureTimeoutMs = 5000;
 
-void writeWake(char byte) {
-    if (saverDisplay.wakeWrite < 0) return;
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t n = write(saverDisplay.wakeWrite, &byte, 1);
-    errno = saved;
-}
 
-// Set by an end signal, never cleared: a run ended from outside must not start again.
-std::atomic<bool> endSignalled{false};
-
-void onEndSignal(int) {
-    endSignalled.store(true);
-    writeWake('s');
-}
-
-constexpr int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-void setEndSignalsBlocked(bool blocked) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : endSignals) sigaddset(&set, signal);
-    sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
-}
 
 template <typename T>
 T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t version) {
@@ -118,7 +97,7 @@ std::string joinError(const char* what) {
 
 }  // namespace
 
-void wakeLoop() { writeWake('w'); }
+void wakeLoop() { common::writeWake('w'); }
 
 void endRun() {
     if (!saverDisplay.ended.exchange(true)) wakeLoop();
@@ -172,21 +151,7 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-void installEndSignals() {
-    int fds[2];
-    if (saverDisplay.wakeRead < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        saverDisplay.wakeRead = fds[0];
-        saverDisplay.wakeWrite = fds[1];
-    }
-    struct sigaction action {};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : endSignals) sigaction(signal, &action, nullptr);
-    // A program started again by REPEAT inherits the blocked signals of restartRequested,
-    // and one that arrived in between is still pending: it is delivered here.
-    setEndSignalsBlocked(false);
-}
+void installEndSignals() { common::installEndSignals(); }
 
 bool openSaver(const std::string& outputName, std::string& error) {
     SaverDisplay& d = saverDisplay;
@@ -249,14 +214,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
     return true;
 }
 
-bool restartRequested() {
-    // Blocked from here on: a signal after this check stays pending across the exec and
-    // ends the new run as soon as it installs its handlers.
-    setEndSignalsBlocked(true);
-    if (saverLoop.restart.load() && !endSignalled.load()) return true;
-    setEndSignalsBlocked(false);
-    return false;
-}
+bool restartRequested() { return common::restartAllowed(saverLoop.restart.load()); }
 
 void closeSaver() {
     SaverDisplay& d = saverDisplay;

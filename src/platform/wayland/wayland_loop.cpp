@@ -11,13 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <memory>
-#include <mutex>
 
+#include "platform/common/posix/end_signals.h"
+#include "platform/common/posix/poll_loop_parts.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
 #include "shell/messages.h"
@@ -26,63 +22,10 @@ namespace platform::wayland {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+common::WindowTimers windowTimers;
+common::UiCallQueue callQueue;
 
-struct WindowTimer {
-    unsigned period;
-    Clock::time_point due;
-};
-
-struct TimerTable {
-    std::mutex mutex;                        // set and killed from both threads
-    std::map<unsigned, WindowTimer> timers;  // by identifier
-};
-TimerTable timerTable;
-
-constexpr unsigned minimumPeriodMs = 10;
-
-struct UiCall {
-    std::function<std::intptr_t()> body;
-    std::intptr_t result = 0;
-    bool done = false, abandoned = false;
-};
-
-struct CallQueue {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::deque<std::shared_ptr<UiCall>> pending;
-    bool closing = false;  // an outside close is under way, or the loop has ended
-};
-CallQueue callQueue;
-
-void abandonPending(bool refuseNew) {
-    {
-        std::lock_guard lock(callQueue.mutex);
-        for (auto& call : callQueue.pending) call->abandoned = true;
-        callQueue.pending.clear();
-        callQueue.closing = refuseNew;
-    }
-    callQueue.finished.notify_all();
-}
-
-void runPendingCalls() {
-    for (;;) {
-        std::shared_ptr<UiCall> call;
-        {
-            std::lock_guard lock(callQueue.mutex);
-            if (callQueue.pending.empty()) return;
-            call = callQueue.pending.front();
-            callQueue.pending.pop_front();
-        }
-        const std::intptr_t result = call->body();
-        {
-            std::lock_guard lock(callQueue.mutex);
-            call->result = result;
-            call->done = true;
-        }
-        callQueue.finished.notify_all();
-    }
-}
+void abandonPending(bool refuseNew) { callQueue.abandon(refuseNew); }
 
 void dispatchOutsideClose() {
     if (saverLoop.handle.load() == 0) {
@@ -97,36 +40,13 @@ void dispatchOutsideClose() {
 
 // Timers that are due fire once each; the wait until the next one is returned (ms, -1: none).
 int fireDueTimers() {
-    std::vector<unsigned> due;
-    int wait = -1;
-    {
-        std::lock_guard lock(timerTable.mutex);
-        const auto now = Clock::now();
-        for (auto& [id, timer] : timerTable.timers) {
-            if (timer.due <= now) {
-                due.push_back(id);
-                timer.due = now + std::chrono::milliseconds(timer.period);
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timer.due - now).count();
-            const int ms = static_cast<int>(std::clamp<long long>(left, 0, 60000));
-            wait = wait < 0 ? ms : std::min(wait, ms);
-        }
-    }
-    for (unsigned id : due) {
-        bool stillSet;
-        {
-            std::lock_guard lock(timerTable.mutex);
-            stillSet = timerTable.timers.contains(id);  // a tick's callback may have killed the next
-        }
-        if (stillSet) callProcedure(msg::Timer, id, 0);
-    }
-    return due.empty() ? wait : 0;
+    return windowTimers.fireDue([](unsigned id) { callProcedure(msg::Timer, id, 0); });
 }
 
 void drainWakePipe() {
     char bytes[64];
     ssize_t n;
-    while ((n = read(saverDisplay.wakeRead, bytes, sizeof bytes)) > 0) {
+    while ((n = read(common::wakeReadFd(), bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < n; ++i)
             if (bytes[i] == 's') endRun();  // an end signal: the same clean end
     }
@@ -149,8 +69,8 @@ bool waitForEvents(int waitMs) {
         wl_display_cancel_read(d.display);
         return false;
     }
-    pollfd fds[2] = {{wl_display_get_fd(d.display), POLLIN, 0}, {d.wakeRead, POLLIN, 0}};
-    const int ready = poll(fds, d.wakeRead >= 0 ? 2 : 1, waitMs);
+    pollfd fds[2] = {{wl_display_get_fd(d.display), POLLIN, 0}, {common::wakeReadFd(), POLLIN, 0}};
+    const int ready = poll(fds, common::wakeReadFd() >= 0 ? 2 : 1, waitMs);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
         if (wl_display_read_events(d.display) < 0) return false;
     } else {
@@ -173,16 +93,7 @@ std::intptr_t callProcedure(unsigned message, WParam w, LParam l) {
 
 std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback) {
     if (onUiThread()) return body();
-    auto call = std::make_shared<UiCall>();
-    call->body = body;
-    std::unique_lock lock(callQueue.mutex);
-    if (callQueue.closing || saverLoop.loopEnded.load() || saverLoop.handle.load() == 0) return fallback;
-    callQueue.pending.push_back(call);
-    lock.unlock();
-    wakeLoop();
-    lock.lock();
-    callQueue.finished.wait(lock, [&] { return call->done || call->abandoned; });
-    return call->done ? call->result : fallback;
+    return callQueue.call(body, fallback, [] { return saverLoop.loopEnded.load() || saverLoop.handle.load() == 0; }, wakeLoop);
 }
 
 void forgetWindow() {
@@ -199,7 +110,7 @@ int runMessageLoop() {
         if (saverLoop.quitRequested.load()) break;
         if (!waitForEvents(wait)) endRun();  // the connection is gone: nothing more can be shown
         drainWakePipe();
-        runPendingCalls();
+        callQueue.runPending();
         if (saverDisplay.ended.load()) dispatchOutsideClose();
     }
     saverLoop.loopEnded = true;
@@ -229,24 +140,13 @@ std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WPar
 
 bool setTimer(WindowHandle window, unsigned id, unsigned periodMs) {
     if (!isOurWindow(window) || saverLoop.loopEnded.load()) return false;
-    const unsigned period = std::max(periodMs, minimumPeriodMs);
-    {
-        std::lock_guard lock(timerTable.mutex);
-        timerTable.timers[id] = WindowTimer{period, Clock::now() + std::chrono::milliseconds(period)};
-    }
+    windowTimers.set(id, periodMs);
     wakeLoop();  // the loop's wait may have to be shorter now
     return true;
 }
 
-bool killTimer(WindowHandle window, unsigned id) {
-    if (!isOurWindow(window)) return false;
-    std::lock_guard lock(timerTable.mutex);
-    return timerTable.timers.erase(id) > 0;
-}
+bool killTimer(WindowHandle window, unsigned id) { return isOurWindow(window) && windowTimers.kill(id); }
 
-void killAllTimers() {
-    std::lock_guard lock(timerTable.mutex);
-    timerTable.timers.clear();
-}
+void killAllTimers() { windowTimers.clear(); }
 
 }  // namespace platform::wayland

@@ -72,7 +72,6 @@ struct SaverDisplay {
     PointerOrigin pointerOrigin;
     std::atomic<int> width{0}, height{0};  // the show's picture, pixels
     std::atomic<bool> ended{false};        // a reason to end the run has come
-    int wakeRead = -1, wakeWrite = -1;     // the loop's wake-up pipe (signals, calls, timers)
 };
 extern SaverDisplay saverDisplay;
 

@@ -1,6 +1,7 @@
 // xhack_display.cpp — the display connections, the adopted window and its visual, the X
 // error handlers and the end signals.
 // Our headers first: X.h defines None, Bool and Status as macros.
+#include "platform/common/posix/end_signals.h"
 #include "platform/xhack/xhack_backend.h"
 #include "platform/xhack/xhack_state.h"
 
@@ -26,12 +27,6 @@ namespace {
 std::atomic<int> probeErrors{0};
 std::atomic<bool> probing{false};
 
-void writeWake(char byte) {
-    if (hackDisplay.wakeWrite < 0) return;
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t n = write(hackDisplay.wakeWrite, &byte, 1);
-    errno = saved;
-}
 
 // Errors about our window (destroyed under us) end the run cleanly; so do the errors that
 // follow about the same dead drawable. A failed shared-memory attach (a server on another
@@ -45,7 +40,7 @@ int onXError(Display*, XErrorEvent* error) {
     const bool aboutWindow = error->error_code == BadWindow || error->error_code == BadDrawable ||
                              error->error_code == BadMatch;
     if ((aboutWindow && error->resourceid == ours) || hackDisplay.lost.load()) {
-        if (!hackDisplay.lost.exchange(true)) writeWake('x');
+        if (!hackDisplay.lost.exchange(true)) common::writeWake('x');
         return 0;
     }
     if (hackDisplay.shmMajorOpcode != 0 && error->request_code == hackDisplay.shmMajorOpcode) {
@@ -63,22 +58,6 @@ int onXError(Display*, XErrorEvent* error) {
 // more and nothing is left to tear down, so the run simply ends.
 int onXIOError(Display*) { _exit(0); }
 
-// Set by an end signal, never cleared: a run the daemon ends must not start again.
-std::atomic<bool> endSignalled{false};
-
-void onEndSignal(int) {
-    endSignalled.store(true);
-    writeWake('s');
-}
-
-constexpr int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-void setEndSignalsBlocked(bool blocked) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : endSignals) sigaddset(&set, signal);
-    sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
-}
 
 bool channelIsEightBits(unsigned long mask, int& shift) {
     if (mask == 0) return false;
@@ -144,23 +123,9 @@ std::string windowName(bool root, unsigned long id) {
 
 }  // namespace
 
-void wakeLoop() { writeWake('w'); }
+void wakeLoop() { common::writeWake('w'); }
 
-void installEndSignals() {
-    int fds[2];
-    if (hackDisplay.wakeRead < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        hackDisplay.wakeRead = fds[0];
-        hackDisplay.wakeWrite = fds[1];
-    }
-    struct sigaction action {};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : endSignals) sigaction(signal, &action, nullptr);
-    // A program started again by REPEAT inherits the blocked signals of restartRequested,
-    // and one that arrived in between is still pending: it is delivered here.
-    setEndSignalsBlocked(false);
-}
+void installEndSignals() { common::installEndSignals(); }
 
 namespace {
 
@@ -228,13 +193,6 @@ bool openTarget(bool root, unsigned long id, std::string& error) {
     return true;
 }
 
-bool restartRequested() {
-    // Blocked from here on: a signal after this check stays pending across the exec and
-    // ends the new run as soon as it installs its handlers.
-    setEndSignalsBlocked(true);
-    if (hackLoop.restart.load() && !endSignalled.load()) return true;
-    setEndSignalsBlocked(false);
-    return false;
-}
+bool restartRequested() { return common::restartAllowed(hackLoop.restart.load()); }
 
 }  // namespace platform::xhack

@@ -9,12 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <memory>
 
+#include "platform/common/posix/end_signals.h"
+#include "platform/common/posix/poll_loop_parts.h"
 #include "platform/xhack/xhack_backend.h"
 #include "platform/xhack/xhack_state.h"
 #include "shell/messages.h"
@@ -23,63 +20,10 @@ namespace platform::xhack {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+common::WindowTimers windowTimers;
+common::UiCallQueue callQueue;
 
-struct WindowTimer {
-    unsigned period;
-    Clock::time_point due;
-};
-
-struct TimerTable {
-    std::mutex mutex;                        // set and killed from both threads
-    std::map<unsigned, WindowTimer> timers;  // by identifier
-};
-TimerTable timerTable;
-
-constexpr unsigned minimumPeriodMs = 10;
-
-struct UiCall {
-    std::function<std::intptr_t()> body;
-    std::intptr_t result = 0;
-    bool done = false, abandoned = false;
-};
-
-struct CallQueue {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::deque<std::shared_ptr<UiCall>> pending;
-    bool closing = false;  // an outside close is under way, or the loop has ended
-};
-CallQueue callQueue;
-
-void abandonPending(bool refuseNew) {
-    {
-        std::lock_guard lock(callQueue.mutex);
-        for (auto& call : callQueue.pending) call->abandoned = true;
-        callQueue.pending.clear();
-        callQueue.closing = refuseNew;
-    }
-    callQueue.finished.notify_all();
-}
-
-void runPendingCalls() {
-    for (;;) {
-        std::shared_ptr<UiCall> call;
-        {
-            std::lock_guard lock(callQueue.mutex);
-            if (callQueue.pending.empty()) return;
-            call = callQueue.pending.front();
-            callQueue.pending.pop_front();
-        }
-        const std::intptr_t result = call->body();
-        {
-            std::lock_guard lock(callQueue.mutex);
-            call->result = result;
-            call->done = true;
-        }
-        callQueue.finished.notify_all();
-    }
-}
+void abandonPending(bool refuseNew) { callQueue.abandon(refuseNew); }
 
 void dispatchOutsideClose() {
     if (hackLoop.handle.load() == 0) return;
@@ -90,30 +34,7 @@ void dispatchOutsideClose() {
 
 // Timers that are due fire once each; the wait until the next one is returned (ms, -1: none).
 int fireDueTimers() {
-    std::vector<unsigned> due;
-    int wait = -1;
-    {
-        std::lock_guard lock(timerTable.mutex);
-        const auto now = Clock::now();
-        for (auto& [id, timer] : timerTable.timers) {
-            if (timer.due <= now) {
-                due.push_back(id);
-                timer.due = now + std::chrono::milliseconds(timer.period);
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timer.due - now).count();
-            const int ms = static_cast<int>(std::clamp<long long>(left, 0, 60000));
-            wait = wait < 0 ? ms : std::min(wait, ms);
-        }
-    }
-    for (unsigned id : due) {
-        bool stillSet;
-        {
-            std::lock_guard lock(timerTable.mutex);
-            stillSet = timerTable.timers.contains(id);  // a tick's callback may have killed the next
-        }
-        if (stillSet) callProcedure(msg::Timer, id, 0);
-    }
-    return due.empty() ? wait : 0;
+    return windowTimers.fireDue([](unsigned id) { callProcedure(msg::Timer, id, 0); });
 }
 
 void handleEvent(const XEvent& event) {
@@ -144,7 +65,7 @@ void handleEvent(const XEvent& event) {
 void drainWakePipe() {
     char bytes[64];
     ssize_t n;
-    while ((n = read(hackDisplay.wakeRead, bytes, sizeof bytes)) > 0) {
+    while ((n = read(common::wakeReadFd(), bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < n; ++i)
             if (bytes[i] == 's') hackDisplay.lost = true;  // an end signal: the same clean end
     }
@@ -164,16 +85,7 @@ std::intptr_t callProcedure(unsigned message, WParam w, LParam l) {
 
 std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback) {
     if (onUiThread()) return body();
-    auto call = std::make_shared<UiCall>();
-    call->body = body;
-    std::unique_lock lock(callQueue.mutex);
-    if (callQueue.closing || hackLoop.loopEnded.load() || hackLoop.handle.load() == 0) return fallback;
-    callQueue.pending.push_back(call);
-    lock.unlock();
-    wakeLoop();
-    lock.lock();
-    callQueue.finished.wait(lock, [&] { return call->done || call->abandoned; });
-    return call->done ? call->result : fallback;
+    return callQueue.call(body, fallback, [] { return hackLoop.loopEnded.load() || hackLoop.handle.load() == 0; }, wakeLoop);
 }
 
 void forgetWindow() {
@@ -186,7 +98,7 @@ void forgetWindow() {
 int runMessageLoop() {
     if (!onUiThread()) return hackLoop.quitCode.load();
     Display* display = hackDisplay.events;
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {hackDisplay.wakeRead, POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {common::wakeReadFd(), POLLIN, 0}};
     while (!hackLoop.quitRequested.load()) {
         const int wait = fireDueTimers();
         if (hackLoop.quitRequested.load()) break;
@@ -198,7 +110,7 @@ int runMessageLoop() {
             XNextEvent(display, &event);
             handleEvent(event);
         }
-        runPendingCalls();
+        callQueue.runPending();
         if (hackDisplay.lost.load()) dispatchOutsideClose();
     }
     hackLoop.loopEnded = true;
@@ -229,24 +141,13 @@ std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WPar
 
 bool setTimer(WindowHandle window, unsigned id, unsigned periodMs) {
     if (!isOurWindow(window) || hackLoop.loopEnded.load()) return false;
-    const unsigned period = std::max(periodMs, minimumPeriodMs);
-    {
-        std::lock_guard lock(timerTable.mutex);
-        timerTable.timers[id] = WindowTimer{period, Clock::now() + std::chrono::milliseconds(period)};
-    }
+    windowTimers.set(id, periodMs);
     wakeLoop();  // the loop's wait may have to be shorter now
     return true;
 }
 
-bool killTimer(WindowHandle window, unsigned id) {
-    if (!isOurWindow(window)) return false;
-    std::lock_guard lock(timerTable.mutex);
-    return timerTable.timers.erase(id) > 0;
-}
+bool killTimer(WindowHandle window, unsigned id) { return isOurWindow(window) && windowTimers.kill(id); }
 
-void killAllTimers() {
-    std::lock_guard lock(timerTable.mutex);
-    timerTable.timers.clear();
-}
+void killAllTimers() { windowTimers.clear(); }
 
 }  // namespace platform::xhack

@@ -38,7 +38,6 @@ struct HackDisplay {
     std::mutex drawLock;
     std::atomic<int> width{0}, height{0};  // the window's size as last seen
     std::atomic<bool> lost{false};         // the window went away under us
-    int wakeRead = -1, wakeWrite = -1;     // the loop's wake-up pipe (signals, calls, timers)
 };
 extern HackDisplay hackDisplay;
 
