@@ -24,6 +24,7 @@ namespace {
 
 common::WindowTimers windowTimers;
 common::UiCallQueue callQueue;
+common::PollLoopRecord& pollLoop = saverLoop;
 
 void abandonPending(bool refuseNew) { callQueue.abandon(refuseNew); }
 
@@ -81,27 +82,7 @@ bool waitForEvents(int waitMs) {
 
 }  // namespace
 
-bool onUiThread() { return std::this_thread::get_id() == saverLoop.uiThread; }
-
-bool isOurWindow(WindowHandle window) { return window != 0 && window == saverLoop.handle.load(); }
-
-std::intptr_t callProcedure(unsigned message, WParam w, LParam l) {
-    const WindowHandle handle = saverLoop.handle.load();
-    if (handle == 0 || saverLoop.procedure == nullptr) return 0;
-    return saverLoop.procedure(handle, message, w, l);
-}
-
-std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback) {
-    if (onUiThread()) return body();
-    return callQueue.call(body, fallback, [] { return saverLoop.loopEnded.load() || saverLoop.handle.load() == 0; }, wakeLoop);
-}
-
-void forgetWindow() {
-    killAllTimers();
-    saverLoop.handle = 0;
-    saverLoop.procedure = nullptr;
-    abandonPending(true);
-}
+#include "platform/common/posix/poll_loop_window.inc"
 
 int runMessageLoop() {
     if (!onUiThread()) return saverLoop.quitCode.load();
@@ -117,36 +98,5 @@ int runMessageLoop() {
     abandonPending(true);
     return saverLoop.quitCode.load();
 }
-
-void postQuit(int code) {
-    saverLoop.quitCode = code;
-    saverLoop.quitRequested = true;
-    wakeLoop();
-}
-
-std::intptr_t sendMessage(WindowHandle window, unsigned message, WParam w, LParam l) {
-    if (!isOurWindow(window)) return 0;
-    return runOnUiThread([message, w, l] { return callProcedure(message, w, l); }, 0);
-}
-
-std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WParam, LParam) {
-    if (!isOurWindow(window) || message != msg::Close) return 0;
-    return runOnUiThread([] {
-        callProcedure(msg::Destroy, 0, 0);
-        forgetWindow();
-        return std::intptr_t(0);
-    }, 0);
-}
-
-bool setTimer(WindowHandle window, unsigned id, unsigned periodMs) {
-    if (!isOurWindow(window) || saverLoop.loopEnded.load()) return false;
-    windowTimers.set(id, periodMs);
-    wakeLoop();  // the loop's wait may have to be shorter now
-    return true;
-}
-
-bool killTimer(WindowHandle window, unsigned id) { return isOurWindow(window) && windowTimers.kill(id); }
-
-void killAllTimers() { windowTimers.clear(); }
 
 }  // namespace platform::wayland

@@ -2,6 +2,7 @@
 // globals, one record per output, the present buffers and the loop.
 #pragma once
 
+#include "platform/common/posix/poll_loop_parts.h"
 #include "platform/platform.h"
 
 #include <wayland-client.h>
@@ -75,16 +76,7 @@ struct SaverDisplay {
 };
 extern SaverDisplay saverDisplay;
 
-struct SaverLoop {
-    std::thread::id uiThread{};    // the thread that opened the connection
-    WindowProcedure procedure = nullptr;
-    std::atomic<WindowHandle> handle{0};  // the saver's window while it exists, else 0
-    std::atomic<bool> quitRequested{false};
-    std::atomic<int> quitCode{0};
-    std::atomic<bool> loopEnded{false};
-    std::atomic<int> cursorCount{0};
-    std::atomic<bool> restart{false};
-};
+using SaverLoop = common::PollLoopRecord;
 extern SaverLoop saverLoop;
 
 constexpr WindowHandle saverWindow = 1;  // the one window: the show's surface

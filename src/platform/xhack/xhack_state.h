@@ -3,6 +3,7 @@
 #pragma once
 
 // platform.h before Xlib: X.h defines None, Bool and Status as macros.
+#include "platform/common/posix/poll_loop_parts.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -41,16 +42,7 @@ struct HackDisplay {
 };
 extern HackDisplay hackDisplay;
 
-struct HackLoop {
-    std::thread::id uiThread{};    // the thread that adopted the window
-    WindowProcedure procedure = nullptr;
-    std::atomic<WindowHandle> handle{0};  // the target's id while adopted, else 0
-    std::atomic<bool> quitRequested{false};
-    std::atomic<int> quitCode{0};
-    std::atomic<bool> loopEnded{false};
-    std::atomic<int> cursorCount{0};
-    std::atomic<bool> restart{false};
-};
+using HackLoop = common::PollLoopRecord;
 extern HackLoop hackLoop;
 
 constexpr int minimumSide = 16;    // a smaller window still gets a picture this big (clipped)

@@ -9,6 +9,7 @@
 // the worker.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,8 +18,24 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+#include "platform/platform.h"
 
 namespace platform::common {
+
+// The loop's record: its thread, its one window (the hack's adopted window, the saver's
+// surface) and how the loop ends.
+struct PollLoopRecord {
+    std::thread::id uiThread{};    // the thread that runs the loop
+    WindowProcedure procedure = nullptr;
+    std::atomic<WindowHandle> handle{0};  // the window while it is ours, else 0
+    std::atomic<bool> quitRequested{false};
+    std::atomic<int> quitCode{0};
+    std::atomic<bool> loopEnded{false};
+    std::atomic<int> cursorCount{0};
+    std::atomic<bool> restart{false};  // a tuning's REPEAT: run the program again after the loop
+};
 
 class WindowTimers {
 public:
