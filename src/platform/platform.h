@@ -6,7 +6,8 @@
 //    window timers with identifiers, a message box, an 8-bit text clipboard, "open"
 //    through the shell and a millisecond clock. Message and key numbers live in
 //    src/shell/messages.h; a backend translates its native events into them.
-//  * Every backend (win32/, sdl/, xhack/, headless/) implements every function below.
+//  * Every backend (win32/, sdl/, xhack/, wayland/, web/, headless/) implements every
+//    function below.
 //    CMake links exactly one backend into an executable, so a missing function is a
 //    link error, never a run-time stub.
 //  * Native events become calls of the window procedure given to createMainWindow, on
