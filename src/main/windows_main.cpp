@@ -33,7 +33,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     const int code = runEntry(args, showCommand);
-    // A worker stopped by a close from outside is parked, not ended: leave without running
-    // the static destructors under it.
-    ExitProcess(static_cast<UINT>(code));
+    // A worker stopped by a close from outside is parked, not ended, and the render threads
+    // wait for work: end every thread at once, without the static destructors and the
+    // libraries' detach calls running under them (under Wine such an ExitProcess now and
+    // then hangs until the process is killed).
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    ExitProcess(static_cast<UINT>(code));  // only if the call above could not end us
 }
