@@ -32,8 +32,8 @@ inline WindowHandle fromHwnd(HWND window) { return reinterpret_cast<WindowHandle
 inline HDC toHdc(DeviceContext dc) { return reinterpret_cast<HDC>(dc); }
 inline DeviceContext fromHdc(HDC dc) { return reinterpret_cast<DeviceContext>(dc); }
 
-// The captioned window sized from the client area the spec asks for (captioned.cpp):
-// where to make it (centred on its owner, or on the spec's rectangle), then, once made, the
+// The captioned window sized from the client area its WindowSpec asks for (captioned.cpp):
+// where to make it (centred on its owner, or on the WindowSpec's rectangle), then, once made, the
 // frame at its own DPI and the watch on its owner; a new DPI; the track limits it needs.
 RECT placeCaptionedWindow(const WindowSpec& spec, DWORD style, HWND owner);
 void finishCaptionedWindow(HWND window);
