@@ -1,21 +1,50 @@
 # Install.cmake — installing the Linux program and packaging it for Debian.
 #
 #   cmake --install build --prefix PREFIX   lays out:
-#     PREFIX/bin/glimmerset                               the window run and the renderer
-#     PREFIX/libexec/xscreensaver/glimmerset              the hack (the same program, a copy:
-#                                                         packages relocate, links would dangle)
+#     PREFIX/bin/glimmerset                               the window run, the renderer, the savers
+#     PREFIX/libexec/xscreensaver/glimmerset              the hack: a relative link to bin/glimmerset
+#                                                         (the program finds its real path itself)
 #     PREFIX/share/xscreensaver/config/glimmerset.xml     XScreenSaver's settings for it
-#     PREFIX/share/man/man6/glimmerset.6                  the manual page
+#     PREFIX/share/man/man6/glimmerset.6.gz               the manual page
 #     PREFIX/share/applications/glimmerset.desktop        the windowed show in the desktop's menu
-#   cpack -G DEB (in the build folder) makes glimmerset_<version>_<arch>.deb for /usr.
+#     PREFIX/share/icons/hicolor/NxN/apps/glimmerset.png  its icon, 16 to 256 pixels
+#     PREFIX/share/metainfo/org.glimmerset.Glimmerset.metainfo.xml   the software centres' record
+#     PREFIX/share/doc/glimmerset/copyright, changelog.Debian.gz
+#     PREFIX/share/lintian/overrides/glimmerset            a false alarm of the package checker
+#   cpack -G DEB (in the build folder) makes glimmerset_<version>-<revision>_<arch>.deb for
+#   /usr; the `package` preset (build-deb) builds the program with the hardening flags for it.
 if(TARGET glimmerset)
   include(GNUInstallDirs)
-  set(GLIMMERSET_LINUX_ASSETS ${CMAKE_SOURCE_DIR}/assets/linux)
+  include(cmake/LinuxData.cmake)
+
   install(TARGETS glimmerset RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(TARGETS glimmerset RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)  # a second copy
+  # A stripped install (the package's) also drops what the linker leaves behind that no one
+  # reads at run time: the compilers' .comment and the bare .note section, as dh_strip does.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/glimmerset\"
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"objcopy could not remove the unneeded sections (\${status})\")
+      endif()
+    endif()")
+
+  # The hack is the same program: a relative link keeps it right wherever the tree is unpacked.
+  file(RELATIVE_PATH GLIMMERSET_HACK_LINK /p/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver /p/${CMAKE_INSTALL_BINDIR}/glimmerset)
+  file(MAKE_DIRECTORY ${GLIMMERSET_LINUX_DATA}/hack)
+  file(CREATE_LINK ${GLIMMERSET_HACK_LINK} ${GLIMMERSET_LINUX_DATA}/hack/glimmerset SYMBOLIC)
+  install(FILES ${GLIMMERSET_LINUX_DATA}/hack/glimmerset DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+
   install(FILES ${GLIMMERSET_LINUX_ASSETS}/glimmerset.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-  install(FILES ${GLIMMERSET_LINUX_ASSETS}/glimmerset.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${GLIMMERSET_LINUX_DATA}/glimmerset.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${GLIMMERSET_LINUX_ASSETS}/glimmerset.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(DIRECTORY ${GLIMMERSET_LINUX_DATA}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  install(FILES ${GLIMMERSET_LINUX_DATA}/org.glimmerset.Glimmerset.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${GLIMMERSET_LINUX_ASSETS}/copyright ${GLIMMERSET_LINUX_DATA}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/glimmerset)
+  install(FILES ${GLIMMERSET_LINUX_ASSETS}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME glimmerset)
 
   set(GLIMMERSET_MAINTAINER "Glimmerset developers <glimmerset@glimmerset.org>"
       CACHE STRING "Maintainer named in the Debian package")
@@ -31,7 +60,8 @@ screen saver started by an idle manager such as swayidle, or headless to\n\
 render pictures and record videos of scripted shows (tunings).")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # glimmerset_<version>_<arch>.deb
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # glimmerset_<version>-<revision>_<arch>.deb
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${GLIMMERSET_DEBIAN_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${GLIMMERSET_SITE_URL}")
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, swayidle")

@@ -1,28 +1,60 @@
-// generate_icon.cpp — writes the program's icon, assets/windows/glimmerset.ico, at every
-// size the desktop shows: 16, 24, 32, 48, 64, 128 and 256 pixels.
+// generate_icon.cpp — writes the program's icon at every size a desktop shows it:
 //
-//   glimmerset_icon_generator OUTPUT.ico
+//   glimmerset_icon_generator OUTPUT.ico         the Windows icon: 16, 24, 32, 48, 64, 128
+//                                                and 256 pixels in one file
+//   glimmerset_icon_generator --hicolor FOLDER   the Linux icon theme: one PNG per size,
+//                                                FOLDER/NxN/apps/glimmerset.png for 16, 22,
+//                                                24, 32, 48, 64, 128 and 256
 //
-// The output is committed; run the generator again (CMake target `regenerate_icon`) after
-// changing the glyph.
+// The .ico is committed; run the generator again (CMake target `regenerate_icon`) after
+// changing the glyph. The PNG files are drawn at every Linux build (glimmerset_linux_data).
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "icon.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.ico\n", argv[0]);
-        return 2;
-    }
+namespace {
+
+int writeWindowsIcon(const std::string& path) {
     std::vector<IconImage> images;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) images.push_back(drawIconGlyph(size));
     std::string error;
-    if (!writeIco(images, argv[1], error)) {
+    if (!writeIco(images, path, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::printf("icon written to %s\n", argv[1]);
+    std::printf("icon written to %s\n", path.c_str());
     return 0;
+}
+
+// The sizes of the freedesktop.org hicolor theme that desktops look for first.
+int writeHicolorTheme(const std::filesystem::path& folder) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string side = std::to_string(size);
+        const std::filesystem::path apps = folder / (side + "x" + side) / "apps";
+        std::error_code ec;
+        std::filesystem::create_directories(apps, ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot create %s: %s\n", apps.c_str(), ec.message().c_str());
+            return 1;
+        }
+        std::string error;
+        if (!writePng(drawIconGlyph(size), (apps / "glimmerset.png").string(), error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]).rfind("--", 0) != 0) return writeWindowsIcon(argv[1]);
+    if (argc == 3 && std::string(argv[1]) == "--hicolor") return writeHicolorTheme(argv[2]);
+    std::fprintf(stderr, "usage: %s OUTPUT.ico | --hicolor FOLDER\n", argv[0]);
+    return 2;
 }

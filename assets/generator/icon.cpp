@@ -1,4 +1,4 @@
-// icon.cpp — the ICO writer (the glyph itself is in icon_glyph.cpp).
+// icon.cpp — the ICO and PNG writers (the glyph itself is in icon_glyph.cpp).
 #include "icon.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> dibEntry(const IconImage& image) {
     return b;
 }
 
-std::vector<std::uint8_t> pngEntry(const IconImage& image) {
+std::vector<std::uint8_t> encodePng(const IconImage& image) {
     std::vector<std::uint8_t> rgba;
     for (std::uint32_t p : image.pixels) {
         rgba.push_back((p >> 16) & 0xFF);
@@ -59,12 +59,36 @@ std::vector<std::uint8_t> pngEntry(const IconImage& image) {
     return bytes;
 }
 
+// Writes the bytes to path; false with a reason when the file cannot be written whole.
+bool writeBytes(const std::vector<std::uint8_t>& bytes, const std::string& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path;
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool writePng(const IconImage& image, const std::string& path, std::string& error) {
+    const std::vector<std::uint8_t> png = encodePng(image);
+    if (png.empty()) {
+        error = "cannot encode the " + std::to_string(image.size) + " pixel image";
+        return false;
+    }
+    return writeBytes(png, path, error);
+}
 
 bool writeIco(const std::vector<IconImage>& images, const std::string& path, std::string& error) {
     std::vector<std::vector<std::uint8_t>> entries;
     for (const IconImage& image : images) {
-        entries.push_back(image.size >= 256 ? pngEntry(image) : dibEntry(image));
+        entries.push_back(image.size >= 256 ? encodePng(image) : dibEntry(image));
         if (entries.back().empty()) {
             error = "cannot encode the " + std::to_string(image.size) + " pixel image";
             return false;
@@ -88,11 +112,5 @@ bool writeIco(const std::vector<IconImage>& images, const std::string& path, std
         offset += static_cast<std::uint32_t>(entries[i].size());
     }
     for (const auto& entry : entries) b.insert(b.end(), entry.begin(), entry.end());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path;
-        return false;
-    }
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
+    return writeBytes(b, path, error);
 }
