@@ -5,8 +5,9 @@
 #   glimmerset_tests.exe   the core's tests on the headless backend        (64-bit only)
 #
 # The 32-bit build makes the saver alone: these machines cannot run 32-bit programs, so its
-# tests could not run here anyway. `cpack` in the build folder zips the saver with the
-# README and the install note.
+# tests could not run here anyway. The target `installer` makes the NSIS installer
+# Glimmerset-<version>-win64-setup.exe (or -win32-); `cpack` in the build folder zips the
+# saver with a Windows README.txt.
 enable_language(RC)
 
 set(GLIMMERSET_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
@@ -40,11 +41,27 @@ endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/generated/windows/pictures.rc.new "${pictures_rc}")
 configure_file(${CMAKE_BINARY_DIR}/generated/windows/pictures.rc.new
                ${CMAKE_BINARY_DIR}/generated/windows/pictures.rc COPYONLY)
+# The version the saver, its installer and the zip carry: the project's, unless a build is
+# made for another one (an upgrade test needs a saver that really is newer).
+set(GLIMMERSET_WINDOWS_VERSION_OVERRIDE "" CACHE STRING
+  "Version MAJOR.MINOR.PATCH of the Windows saver and its installer (empty: the project's)")
+if(GLIMMERSET_WINDOWS_VERSION_OVERRIDE STREQUAL "")
+  set(GLIMMERSET_WINDOWS_VERSION ${PROJECT_VERSION})
+elseif(GLIMMERSET_WINDOWS_VERSION_OVERRIDE MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  set(GLIMMERSET_WINDOWS_VERSION ${GLIMMERSET_WINDOWS_VERSION_OVERRIDE})
+else()
+  message(FATAL_ERROR "GLIMMERSET_WINDOWS_VERSION_OVERRIDE is '${GLIMMERSET_WINDOWS_VERSION_OVERRIDE}': "
+    "it must be MAJOR.MINOR.PATCH, three numbers, or empty for the project's version")
+endif()
+string(REPLACE "." ";" version_parts ${GLIMMERSET_WINDOWS_VERSION})
+list(GET version_parts 0 version_major)
+list(GET version_parts 1 version_minor)
+list(GET version_parts 2 version_patch)
 file(WRITE ${CMAKE_BINARY_DIR}/generated/windows/version.rc.new
-  "#define GLIMMERSET_VERSION_MAJOR ${PROJECT_VERSION_MAJOR}\n"
-  "#define GLIMMERSET_VERSION_MINOR ${PROJECT_VERSION_MINOR}\n"
-  "#define GLIMMERSET_VERSION_PATCH ${PROJECT_VERSION_PATCH}\n"
-  "#define GLIMMERSET_VERSION_TEXT \"${PROJECT_VERSION}\"\n")
+  "#define GLIMMERSET_VERSION_MAJOR ${version_major}\n"
+  "#define GLIMMERSET_VERSION_MINOR ${version_minor}\n"
+  "#define GLIMMERSET_VERSION_PATCH ${version_patch}\n"
+  "#define GLIMMERSET_VERSION_TEXT \"${GLIMMERSET_WINDOWS_VERSION}\"\n")
 configure_file(${CMAKE_BINARY_DIR}/generated/windows/version.rc.new
                ${CMAKE_BINARY_DIR}/generated/windows/version.rc COPYONLY)
 
@@ -87,12 +104,41 @@ if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
 
-# The zip: Glimmerset-<version>-win64.zip (or -win32) with the saver, README and install note.
+# The installer, built by NSIS's makensis from assets/windows/installer/glimmerset.nsi:
+# the saver into the system folder, an uninstaller, the entry in the list of installed
+# programs, and Glimmerset as the active screen saver (the earlier one recorded for the
+# uninstaller).
+find_program(GLIMMERSET_MAKENSIS makensis)
+set(GLIMMERSET_INSTALLER
+  ${CMAKE_BINARY_DIR}/Glimmerset-${GLIMMERSET_WINDOWS_VERSION}-${GLIMMERSET_WINDOWS_ARCH}-setup.exe)
+set(installer_script ${CMAKE_SOURCE_DIR}/assets/windows/installer/glimmerset.nsi)
+if(GLIMMERSET_MAKENSIS)
+  add_custom_command(OUTPUT ${GLIMMERSET_INSTALLER}
+    COMMAND ${GLIMMERSET_MAKENSIS} -V2 -INPUTCHARSET UTF8
+      -DVERSION=${GLIMMERSET_WINDOWS_VERSION} -DARCH=${GLIMMERSET_WINDOWS_ARCH}
+      -DSCR=$<TARGET_FILE:glimmerset_scr> -DICON=${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.ico
+      -DSITE_URL=${GLIMMERSET_SITE_URL} -DOUTFILE=${GLIMMERSET_INSTALLER} ${installer_script}
+    DEPENDS glimmerset_scr $<TARGET_FILE:glimmerset_scr> ${installer_script}
+      ${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.ico
+    COMMENT "Making Glimmerset-${GLIMMERSET_WINDOWS_VERSION}-${GLIMMERSET_WINDOWS_ARCH}-setup.exe"
+    VERBATIM)
+  add_custom_target(installer DEPENDS ${GLIMMERSET_INSTALLER})
+else()
+  add_custom_target(installer
+    COMMAND ${CMAKE_COMMAND} -E echo "The installer needs makensis (Debian package nsis; tools/setup installs it)."
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+endif()
+
+# The zip: Glimmerset-<version>-win64.zip (or -win32) with the saver and README.txt, the
+# Windows user's note (CR LF line ends, so that Notepad of any Windows version shows lines).
+configure_file(${CMAKE_SOURCE_DIR}/assets/windows/README.txt ${CMAKE_BINARY_DIR}/generated/windows/README.txt
+  @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS glimmerset_scr RUNTIME DESTINATION .)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/assets/windows/INSTALL.txt DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/generated/windows/README.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Glimmerset)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME Glimmerset-${PROJECT_VERSION}-${GLIMMERSET_WINDOWS_ARCH})
+set(CPACK_PACKAGE_VERSION ${GLIMMERSET_WINDOWS_VERSION})
+set(CPACK_PACKAGE_FILE_NAME Glimmerset-${GLIMMERSET_WINDOWS_VERSION}-${GLIMMERSET_WINDOWS_ARCH})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)
