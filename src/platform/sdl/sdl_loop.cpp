@@ -2,6 +2,7 @@
 // the message numbers and virtual-key codes of shell/messages.h, in the order they arrive.
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_state.h"
 #include "shell/messages.h"
 
@@ -90,6 +91,11 @@ void dispatchWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         desktopWindow.clientWidth = event.data1;
         desktopWindow.clientHeight = event.data2;
+        windowSizeChanged();
+        // A texture is stretched over the window; the window's own picture is its size, so
+        // the show follows the new size, as it follows a page or the daemon's window.
+        if (!presentsThroughRenderer())
+            callProcedure(msg::ClientResized, 0, (event.data1 & 0xFFFF) | ((event.data2 & 0xFFFF) << 16));
         handleDisplayMaybeChanged();
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -111,6 +117,7 @@ void dispatchUserEvent(const SDL_UserEvent& event) {
                          static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(event.data2)));
         break;
     case ApplyCursor: applyCursorVisibility(); break;
+    case DestroyRetired: destroyRetiredWindow(); break;
     default: break;  // Wake: only ends the wait
     }
 }

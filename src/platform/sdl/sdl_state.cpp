@@ -236,9 +236,6 @@ void resetDesktopBackend() {
     resetLoopTracking();
     forgetOutsideDestroyWatch();
     desktopWindow.window = nullptr;
-    desktopWindow.renderer = nullptr;
-    desktopWindow.texture = nullptr;
-    desktopWindow.textureWidth = desktopWindow.textureHeight = 0;
     desktopWindow.procedure = nullptr;
     desktopWindow.kind = WindowKind::FullScreen;
     desktopWindow.handle = 0;

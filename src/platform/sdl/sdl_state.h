@@ -18,10 +18,7 @@ namespace platform::sdl {
 // The one window of the program. Fields are touched on the user-interface thread only,
 // except the atomics, which other threads read.
 struct DesktopWindow {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;      // streaming ARGB8888, the size of the client area
-    int textureWidth = 0, textureHeight = 0;
+    SDL_Window* window = nullptr;        // how it is presented: sdl_present.h
     WindowProcedure procedure = nullptr;
     WindowKind kind = WindowKind::FullScreen;
     std::atomic<WindowHandle> handle{0};  // SDL window id while the window exists, else 0
@@ -57,7 +54,7 @@ constexpr int desktopIconSide = 64;
 constexpr int videoStartAttempts = 5;
 constexpr unsigned videoRetryDelayMs = 100;
 
-enum UserEventCode : int { CallsPending = 1, TimerTick = 2, Wake = 3, ApplyCursor = 4 };
+enum UserEventCode : int { CallsPending = 1, TimerTick = 2, Wake = 3, ApplyCursor = 4, DestroyRetired = 5 };
 
 bool onUiThread();
 bool ensureVideo();                        // initialises SDL once; false without a display
@@ -78,7 +75,6 @@ void resetCallQueue();
 // Window internals used by the loop.
 std::intptr_t callProcedure(unsigned message, WParam w, LParam l);
 void destroyMainWindow(bool sendDestroy);  // user-interface thread
-void presentTexture();
 void handleDisplayMaybeChanged();
 void applyCursorVisibility();
 void resetLoopTracking();

@@ -1,9 +1,8 @@
 // sdl_window.cpp — the window, its device-context tokens and the frame surfaces.
 //
-// The show draws into a bottom-up 32-bit block; presenting copies a rectangle of it,
-// rows flipped, into a streaming ARGB texture the size of the client area and shows the
-// texture. All SDL video work happens on the user-interface thread; a present from the
-// worker waits for it there, as a blit would.
+// How a frame reaches the window (drawn in the window's own picture, or copied into a
+// texture) is sdl_present's. All SDL video work happens on the user-interface thread; a
+// present from the worker waits for it there, as a blit would.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "icon.h"
 #include "platform/common/frame_block.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_state.h"
 #include "shell/messages.h"
 
@@ -21,75 +21,7 @@ namespace {
 
 constexpr int windowedWidth = 1024, windowedHeight = 768;
 
-// A frame surface: the pixel block the show draws into, bottom-up, no row padding.
-struct FrameSurface {
-    std::uint32_t* pixels = nullptr;
-    int width = 0, height = 0;
-};
-
 SDL_DisplayMode recordedDesktopMode{};
-
-SDL_Renderer* createRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer;
-}
-
-void clearTexture() {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(desktopWindow.texture, nullptr, &pixels, &pitch) != 0) return;
-    std::memset(pixels, 0, static_cast<std::size_t>(pitch) * desktopWindow.textureHeight);
-    SDL_UnlockTexture(desktopWindow.texture);
-}
-
-// Copies picture rows y .. y + height - 1 (row 0 at the top) of the surface into the
-// texture; memory row 0 of the surface is the picture's bottom row.
-void copyToTexture(const FrameSurface& surface, int x, int y, int width, int height) {
-    int right = std::min({x + width, surface.width, desktopWindow.textureWidth});
-    int bottom = std::min({y + height, surface.height, desktopWindow.textureHeight});
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    if (x >= right || y >= bottom) return;
-    SDL_Rect rect{x, y, right - x, bottom - y};
-    void* target = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(desktopWindow.texture, &rect, &target, &pitch) != 0) return;
-    auto* out = static_cast<std::uint8_t*>(target);
-    for (int row = y; row < bottom; ++row) {
-        const std::uint32_t* source =
-            surface.pixels + static_cast<std::size_t>(surface.height - 1 - row) * surface.width + x;
-        std::memcpy(out, source, static_cast<std::size_t>(rect.w) * 4);
-        out += pitch;
-    }
-    SDL_UnlockTexture(desktopWindow.texture);
-}
-
-// Copies a top-down picture into the texture at (x, y), clipped to the texture.
-void pictureToTexture(const DecodedPicture& picture, int x, int y) {
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + picture.width, desktopWindow.textureWidth);
-    const int y1 = std::min(y + picture.height, desktopWindow.textureHeight);
-    if (x0 >= x1 || y0 >= y1 || picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height)
-        return;
-    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-    void* target = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(desktopWindow.texture, &rect, &target, &pitch) != 0) return;
-    auto* out = static_cast<std::uint8_t*>(target);
-    for (int row = y0; row < y1; ++row) {
-        std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(row - y) * picture.width + (x0 - x),
-                    static_cast<std::size_t>(rect.w) * 4);
-        out += pitch;
-    }
-    SDL_UnlockTexture(desktopWindow.texture);
-}
-
-void presentRectangle(const FrameSurface* surface, int x, int y, int width, int height) {
-    if (desktopWindow.texture == nullptr) return;
-    copyToTexture(*surface, x, y, width, height);
-    presentTexture();
-}
 
 }  // namespace
 
@@ -161,27 +93,17 @@ WindowHandle createMainWindow(const WindowSpec& spec) {
     SDL_Window* window = SDL_CreateWindow(desktopWindowTitle, x, y, width, height, flags);
     if (window == nullptr) return 0;
     setWindowIcon(window);
-    SDL_Renderer* renderer = createRenderer(window);
-    SDL_Texture* texture = renderer == nullptr ? nullptr
-        : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (texture == nullptr) {
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (!preparePresenting(window, width, height)) {
         SDL_DestroyWindow(window);
         return 0;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the alpha byte is not opacity
     desktopWindow.window = window;
-    desktopWindow.renderer = renderer;
-    desktopWindow.texture = texture;
-    desktopWindow.textureWidth = width;
-    desktopWindow.textureHeight = height;
     desktopWindow.procedure = spec.procedure;
     desktopWindow.kind = spec.kind;
     desktopWindow.clientWidth = width;
     desktopWindow.clientHeight = height;
     SDL_GetDesktopDisplayMode(0, &recordedDesktopMode);
     watchForOutsideDestroy(window);
-    clearTexture();
     const WindowHandle handle = SDL_GetWindowID(window);
     desktopWindow.handle = handle;
     if (callProcedure(msg::Create, 0, 0) == -1) {  // the procedure refused the window
@@ -240,16 +162,22 @@ void releaseDeviceContext(WindowHandle, DeviceContext) {}  // a token holds no r
 
 DeviceContext beginPaint(WindowHandle window) { return windowDeviceContext(window); }
 
-void endPaint(WindowHandle) {}  // nothing to validate: every present shows the whole texture
+void endPaint(WindowHandle) {}  // nothing to validate: presents put what they were given
 
 Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
     if (pixels != nullptr) *pixels = nullptr;
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536) return 0;
-    std::uint32_t* const block = common::allocateFrameBlock(width, height);
+    // The window's own pixels where they can be the frame; the worker asks the loop for them.
+    auto* direct = reinterpret_cast<std::uint32_t*>(runOnUiThread(
+        [width, height] { return reinterpret_cast<std::intptr_t>(claimWindowPixels(width, height)); }, 0, true));
+    std::uint32_t* const block = direct != nullptr ? direct : common::allocateFrameBlock(width, height);
     if (block == nullptr) return 0;
-    auto* surface = new (std::nothrow) FrameSurface{block, width, height};
+    auto* surface = new (std::nothrow) FrameSurface{block, width, height, direct != nullptr};
     if (surface == nullptr) {
-        common::freeFrameBlock(block);
+        if (direct != nullptr)
+            releaseWindowPixels();
+        else
+            common::freeFrameBlock(block);
         return 0;
     }
     if (pixels != nullptr) *pixels = block;
@@ -259,20 +187,27 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
 void destroySurface(Surface surface) {
     auto* frame = reinterpret_cast<FrameSurface*>(surface);
     if (frame == nullptr) return;
-    common::freeFrameBlock(frame->pixels);
+    if (frame->direct)
+        releaseWindowPixels();
+    else
+        common::freeFrameBlock(frame->pixels);
     delete frame;
 }
 
-// A locked streaming texture is write-only: the core, which reads its last frame back
-// (trails, overlays), keeps a surface of its own, copied in at each present.
-bool surfaceTopDown(Surface) { return false; }
-void keepPresentedPicture(Surface, int, int, int, int) {}  // the texture holds its own copy
+bool surfaceTopDown(Surface surface) {
+    const auto* frame = reinterpret_cast<const FrameSurface*>(surface);
+    return frame != nullptr && frame->direct;
+}
+
+// Nothing to keep on either path: the X server has read the window's picture by the time a
+// present returns, and a texture holds a copy of its own.
+void keepPresentedPicture(Surface, int, int, int, int) {}
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     auto* frame = reinterpret_cast<const FrameSurface*>(surface);
     if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;
     runOnUiThread([frame, x, y, width, height] {
-        presentRectangle(frame, x, y, width, height);
+        presentFrameRect(*frame, x, y, width, height);
         return std::intptr_t(0);
     }, 0, true);
 }
@@ -280,17 +215,9 @@ void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int wi
 void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
     if (!isOurWindow(dc)) return;
     runOnUiThread([&picture, x, y] {
-        if (desktopWindow.texture == nullptr) return std::intptr_t(0);
-        pictureToTexture(picture, x, y);
-        presentTexture();
+        presentPicture(picture, x, y);
         return std::intptr_t(0);
     }, 0, true);
-}
-
-void presentTexture() {
-    if (desktopWindow.renderer == nullptr) return;
-    SDL_RenderCopy(desktopWindow.renderer, desktopWindow.texture, nullptr, nullptr);
-    SDL_RenderPresent(desktopWindow.renderer);
 }
 
 std::intptr_t callProcedure(unsigned message, WParam w, LParam l) {
@@ -306,13 +233,8 @@ void destroyMainWindow(bool sendDestroy) {
     desktopWindow.handle = 0;
     desktopWindow.clientWidth = desktopWindow.clientHeight = 0;
     releaseAllWaiters();
-    if (desktopWindow.texture != nullptr) SDL_DestroyTexture(desktopWindow.texture);
-    if (desktopWindow.renderer != nullptr) SDL_DestroyRenderer(desktopWindow.renderer);
-    if (desktopWindow.window != nullptr) SDL_DestroyWindow(desktopWindow.window);
-    desktopWindow.texture = nullptr;
-    desktopWindow.renderer = nullptr;
+    endPresenting();
     desktopWindow.window = nullptr;
-    desktopWindow.textureWidth = desktopWindow.textureHeight = 0;
     desktopWindow.procedure = nullptr;
     // The watch stays armed: errors about the dead window may still arrive.
 }
