@@ -13,6 +13,7 @@
   const bar = document.getElementById('bar');
   let noticeTimer = 0;
   let framesAsked = 0;
+  let renderMs = 0;
 
   function inFullScreen() {
     return !!(document.fullscreenElement || document.webkitFullscreenElement);
@@ -72,10 +73,11 @@
       } else if (state === 'rendered') {
         // Fewer frames than asked: the tuning's EXIT or REPEAT ended the run (as it does
         // the Linux renderer's); the picture is its last frame.
+        const took = renderMs > 0 ? ' in ' + (renderMs / 1000).toFixed(2) + ' s' : '';
         progress.textContent = frames < framesAsked
           ? 'The tuning ended the run after ' + frames + ' of ' + framesAsked + ' frames at ' + width + ' × ' +
-            height + ', rendered in your browser.'
-          : frames + ' frames at ' + width + ' × ' + height + ', rendered in your browser.';
+            height + ', rendered in your browser' + took + '.'
+          : frames + ' frames at ' + width + ' × ' + height + ', rendered in your browser' + took + '.';
         result.hidden = false;
       }
     },
@@ -89,6 +91,13 @@
     checksum(hex) {
       checksum.textContent = hex;
       checksum.value = hex;
+    },
+    // The render's own milliseconds at the end of each frame step, the page's turns in
+    // between left out: the time of frames a to b is stepEnds[b - 1] - stepEnds[a - 1].
+    stepEnds: [],
+    timing(text) {
+      this.stepEnds = text ? text.split(' ').map(Number) : [];
+      renderMs = this.stepEnds.length > 0 ? this.stepEnds[this.stepEnds.length - 1] : 0;
     },
   };
 

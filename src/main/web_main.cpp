@@ -7,9 +7,11 @@
 //
 // The render mode is the Linux renderer's run (render.cpp) on the same headless backend:
 // virtual clock, unattended, the frame-step limit. The last presented frame goes to the
-// canvas and its checksum (frame_checksum.h) into <output id="checksum">.
+// canvas and its checksum (frame_checksum.h) into <output id="checksum">, with the time the
+// frames took (their own time: the page's turns in between are left out).
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -96,18 +98,34 @@ struct RenderProgress {
     int total = 0;
     int done = 0;  // frame steps so far: fewer than the total when the tuning ended the run
     double lastShown = 0;
+    double started = 0;            // page clock when the run began
+    double pageTurnsMs = 0;        // time the page had in between (progress, its turns)
+    std::vector<double> stepEnds;  // the run's own ms at the end of each frame step
 };
 RenderProgress progress;
 
-// On the worker, after every frame step: now and then the page shows how far it is, and
-// gets its turn so that the tab stays alive.
+// On the worker, after every frame step: the step's end is noted, and now and then the page
+// shows how far it is and gets its turn so that the tab stays alive.
 void showProgress(int steps) {
     progress.done = steps;
     const double now = web::pageClock();
+    progress.stepEnds.push_back(now - progress.started - progress.pageTurnsMs);
     if (now - progress.lastShown < progressEveryMs && steps != progress.total) return;
     progress.lastShown = now;
     pageCall("progress", {}, steps, progress.total);
     web::workerYield(0);
+    progress.pageTurnsMs += web::pageClock() - now;
+}
+
+// The step ends as the page gets them: milliseconds with three decimals, space-separated.
+std::string stepEndsText() {
+    std::string text;
+    char number[32];
+    for (const double ms : progress.stepEnds) {
+        std::snprintf(number, sizeof number, "%s%.3f", text.empty() ? "" : " ", ms);
+        text += number;
+    }
+    return text;
 }
 
 int renderPage(const PageRequest& request) {
@@ -121,7 +139,10 @@ int renderPage(const PageRequest& request) {
     resetProcessState();
     frameStepLimit = request.frames;
     unattendedRun = 1;  // nobody is there to end a pause
-    progress = RenderProgress{request.frames, 0, web::pageClock()};
+    progress = RenderProgress{};
+    progress.total = request.frames;
+    progress.started = progress.lastShown = web::pageClock();
+    progress.stepEnds.reserve(static_cast<std::size_t>(request.frames));
     onFrameStepped = showProgress;
     pageCall("state", "rendering", request.width, request.height, request.frames);
 
@@ -147,6 +168,7 @@ int renderPage(const PageRequest& request) {
     }
     glimmerset_page_picture(rgba.data(), image.width, image.height);
     pageCall("checksum", checksumText(checksum), image.width, image.height, request.frames);
+    pageCall("timing", stepEndsText());
     // A tuning's EXIT or REPEAT ends the run before its last frame, as in the Linux renderer.
     pageCall("state", "rendered", image.width, image.height, progress.done);
     return 0;
