@@ -9,6 +9,13 @@
 # show's worker runs as a fiber on the page's one thread and yields to the browser at its
 # wait points (Asyncify); the render pool runs with one thread. `tools/site` assembles the
 # site around the program in build-web/site/.
+#
+# 128-bit vector instructions (wasm SIMD, which every browser in use runs): the raster's
+# SSE2 forms are compiled as they are, emscripten's SSE2 header mapping each intrinsic to
+# its wasm instruction, so the page draws four pixels a step and its pictures are the x86
+# build's, bit for bit (integer lanes wrap and saturate alike, float lanes are IEEE single
+# precision with denormals on both).
+set(GLIMMERSET_WEB_SIMD -msimd128 -msse2)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 add_library(glimmerset_web STATIC ${WEB_SOURCES})
@@ -22,6 +29,9 @@ set_target_properties(glimmerset_page PROPERTIES OUTPUT_NAME glimmerset SUFFIX .
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_definitions(glimmerset_page PRIVATE GLIMMERSET_VERSION="${PROJECT_VERSION}")
 target_link_libraries(glimmerset_page PRIVATE glimmerset_core glimmerset_web glimmerset_headless)
+foreach(target glimmerset_core glimmerset_headless glimmerset_web glimmerset_page)
+  target_compile_options(${target} PRIVATE ${GLIMMERSET_WEB_SIMD})
+endforeach()
 target_link_options(glimmerset_page PRIVATE
   -sASYNCIFY                      # the worker fiber and the loop's sleeps
   -sASYNCIFY_STACK_SIZE=65536
