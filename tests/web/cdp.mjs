@@ -14,9 +14,11 @@ export const chromiumFlags = [
 ];
 
 export class Browser {
-  static async launch(executable = process.env.CHROMIUM || 'chromium') {
+  // `flags`: more of Chromium's switches, e.g. ['--force-device-scale-factor=2'].
+  static async launch(executable = process.env.CHROMIUM || 'chromium', flags = []) {
     const profile = mkdtempSync(join(tmpdir(), 'glimmerset-chromium-'));
-    const child = spawn(executable, [...chromiumFlags, `--user-data-dir=${profile}`, '--remote-debugging-pipe', 'about:blank'],
+    const child = spawn(executable,
+      [...chromiumFlags, ...flags, `--user-data-dir=${profile}`, '--remote-debugging-pipe', 'about:blank'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
     const browser = new Browser(child, profile);
     await browser.send('Target.setDiscoverTargets', { discover: false });

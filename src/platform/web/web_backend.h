@@ -6,9 +6,13 @@
 //    box), the loop then gives the browser its turn — key, mouse and resize events and
 //    timer ticks become window-procedure calls there — and resumes the worker when its
 //    sleep is over. The user-interface side therefore only ever runs while the worker waits.
-//  * The canvas (id "show") is the window; its size is the page's size in CSS pixels,
-//    bounded by maxCanvasWidth × maxCanvasHeight (a larger page stretches the picture).
-//    A page that changes size sends msg::ClientResized; the show follows at its next frame.
+//  * The canvas (id "show") is the window. Its CSS box is the page; its picture has the
+//    box's size in device pixels (CSS pixels × devicePixelRatio), so a high-density screen
+//    shows the show sharp, one canvas pixel to one screen pixel. The picture is bounded by
+//    maxCanvasWidth × maxCanvasHeight device pixels (a larger page stretches it); a frame
+//    too slow for the size is the show's own business (its half resolution). A page that
+//    changes size or pixel ratio (zoom, another screen) sends msg::ClientResized; the show
+//    follows at its next frame.
 //  * Presenting converts the bottom-up ARGB rows into top-down RGBA once and hands them to
 //    putImageData.
 //  * Keys are mapped to the virtual-key codes of the desktop; keys the browser itself

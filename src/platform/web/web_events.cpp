@@ -1,5 +1,6 @@
 // web_events.cpp — keyboard, mouse, focus and size events of the page as window messages
 // with the virtual-key codes of shell/messages.h, in the order the browser delivers them.
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include "platform/web/web_backend.h"
@@ -100,15 +101,8 @@ EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* mouse, void*) {
     return EM_FALSE;  // the page's own handlers (full screen on a click) see it too
 }
 
-// A page that changed size: the canvas follows at once, the show at its next frame.
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
-    if (pageWindow.handle == 0) return EM_FALSE;
-    int width = 0, height = 0;
-    canvasSizeForPage(width, height);
-    if (width == pageWindow.width && height == pageWindow.height) return EM_FALSE;
-    resizeCanvas(width, height);
-    callProcedure(msg::ClientResized, 0, (width & 0xFFFF) | ((height & 0xFFFF) << 16));
-    callProcedure(msg::Paint, 0, 0);
+    followCanvasSize();
     return EM_FALSE;
 }
 
@@ -127,6 +121,17 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 
 }  // namespace
 
+// A page that changed size or pixel ratio: the canvas follows at once, the show at its next frame.
+void followCanvasSize() {
+    if (pageWindow.handle == 0) return;
+    int width = 0, height = 0;
+    canvasSizeForPage(width, height);
+    if (width == pageWindow.width && height == pageWindow.height) return;
+    resizeCanvas(width, height);
+    callProcedure(msg::ClientResized, 0, (width & 0xFFFF) | ((height & 0xFFFF) << 16));
+    callProcedure(msg::Paint, 0, 0);
+}
+
 void registerPageEvents() {
     if (eventsRegistered) return;
     eventsRegistered = true;
@@ -139,6 +144,10 @@ void registerPageEvents() {
     emscripten_set_mouseup_callback(canvasTarget, nullptr, EM_FALSE, onMouse);
     emscripten_set_resize_callback(window, nullptr, EM_FALSE, onResize);
     emscripten_set_blur_callback(window, nullptr, EM_FALSE, onBlur);
+    watchCanvasSize();
 }
 
 }  // namespace platform::web
+
+// The page's size watch (web_window.cpp) calls this.
+extern "C" EMSCRIPTEN_KEEPALIVE void glimmerset_canvas_changed() { platform::web::followCanvasSize(); }

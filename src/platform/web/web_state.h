@@ -14,7 +14,7 @@ namespace platform::web {
 struct PageWindow {
     WindowHandle handle = 0;           // 1 while the window exists
     WindowProcedure procedure = nullptr;
-    int width = 0, height = 0;         // canvas pixels (the client area)
+    int width = 0, height = 0;         // canvas pixels (device pixels; the client area)
     std::vector<std::uint8_t> rgba;    // the canvas picture, top-down RGBA, for putImageData
     int cursorCount = 0;               // the display counter of showCursor
     double lastPresent = -1;           // page clock of the worker's last present
@@ -36,8 +36,10 @@ bool isOurWindow(WindowHandle window);
 std::intptr_t callProcedure(unsigned message, WParam w, LParam l);
 void destroyPageWindow(bool sendDestroy);
 
-// The page's size as the window's size: CSS pixels of the canvas, bounded.
+// The page's size as the window's size: device pixels of the canvas, bounded.
 void canvasSizeForPage(int& width, int& height);
+void watchCanvasSize();  // the page tells followCanvasSize of size and pixel-ratio changes (once)
+void followCanvasSize(); // the canvas and the show take the page's present size, if it changed
 void resizeCanvas(int width, int height);  // the canvas and its picture; clears it
 void registerPageEvents();                 // keys, mouse, resize, focus (once)
 void killAllTimers();

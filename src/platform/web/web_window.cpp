@@ -1,5 +1,6 @@
-// web_window.cpp — the canvas as the show's window: its size, the frame surfaces, the
-// present (bottom-up ARGB rows to top-down RGBA, then putImageData) and the cursor.
+// web_window.cpp — the canvas as the show's window: its size in device pixels, the frame
+// surfaces, the present (bottom-up ARGB rows to top-down RGBA, then putImageData) and the
+// cursor.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -16,12 +17,64 @@
 // window at all (createMainWindow fails and the run ends at once).
 EM_JS(int, glimmerset_canvas_exists, (), { return document.getElementById('show') ? 1 : 0; });
 
-EM_JS(void, glimmerset_canvas_css_size, (int* width, int* height), {
+// The canvas's size in device pixels: its CSS box times the pixel ratio, rounded; or, where
+// the ResizeObserver reported the device-pixel box for this very CSS box and ratio, that box,
+// which is exactly as the browser snaps the canvas to the screen's pixels. That box is taken
+// only within a pixel of the product: an emulated ratio (developer tools) leaves it at the
+// real screen's. A canvas without a box (none yet) takes the window's size.
+EM_JS(void, glimmerset_canvas_device_size, (int* width, int* height), {
     const canvas = document.getElementById('show');
-    const w = canvas ? canvas.clientWidth : window.innerWidth;
-    const h = canvas ? canvas.clientHeight : window.innerHeight;
-    HEAP32[width >> 2] = Math.round(w || window.innerWidth || 0);
-    HEAP32[height >> 2] = Math.round(h || window.innerHeight || 0);
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas ? canvas.getBoundingClientRect() : {width: 0, height: 0};
+    const cssWidth = box.width || window.innerWidth || 0, cssHeight = box.height || window.innerHeight || 0;
+    let w = Math.round(cssWidth * ratio), h = Math.round(cssHeight * ratio);
+    const seen = canvas && canvas.glimmersetDeviceBox;
+    if (seen && seen.cssWidth === cssWidth && seen.cssHeight === cssHeight && seen.ratio === ratio &&
+        Math.abs(seen.width - w) <= 1 && Math.abs(seen.height - h) <= 1) {
+        w = seen.width;
+        h = seen.height;
+    }
+    HEAP32[width >> 2] = w;
+    HEAP32[height >> 2] = h;
+});
+
+// Tells the show when the canvas's device-pixel size may have changed without a resize of
+// the window: its box changed (the ResizeObserver), or the pixel ratio did (browser zoom,
+// the window moved to another screen) — a media query on the present ratio, set anew at
+// every change. The device-pixel box is kept for glimmerset_canvas_device_size.
+EM_JS(void, glimmerset_canvas_watch, (), {
+    const canvas = document.getElementById('show');
+    if (!canvas || canvas.glimmersetWatched) return;
+    canvas.glimmersetWatched = true;
+    const changed = () => _glimmerset_canvas_changed();
+    if (typeof ResizeObserver === 'function') {
+        const observer = new ResizeObserver((entries) => {
+            for (const entry of entries) {
+                const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+                const css = entry.contentBoxSize && entry.contentBoxSize[0];
+                canvas.glimmersetDeviceBox = device && css ? {width: device.inlineSize, height: device.blockSize,
+                    cssWidth: css.inlineSize, cssHeight: css.blockSize, ratio: window.devicePixelRatio || 1} : null;
+            }
+            changed();
+        });
+        try {
+            observer.observe(canvas, {box: 'device-pixel-content-box'});
+        } catch (e) {
+            observer.observe(canvas);  // a browser without the device-pixel box
+        }
+    }
+    if (typeof window.matchMedia === 'function') {
+        const followRatio = () => {
+            const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+            const onChange = () => {
+                query.removeEventListener('change', onChange);
+                followRatio();
+                changed();
+            };
+            query.addEventListener('change', onChange);
+        };
+        followRatio();
+    }
 });
 
 EM_JS(void, glimmerset_canvas_resize, (int width, int height), {
@@ -87,16 +140,18 @@ std::intptr_t callProcedure(unsigned message, WParam w, LParam l) {
 }
 
 void canvasSizeForPage(int& width, int& height) {
-    int cssWidth = 0, cssHeight = 0;
-    glimmerset_canvas_css_size(&cssWidth, &cssHeight);
-    cssWidth = std::max(cssWidth, minCanvasSide);
-    cssHeight = std::max(cssHeight, minCanvasSide);
+    int deviceWidth = 0, deviceHeight = 0;
+    glimmerset_canvas_device_size(&deviceWidth, &deviceHeight);
+    deviceWidth = std::max(deviceWidth, minCanvasSide);
+    deviceHeight = std::max(deviceHeight, minCanvasSide);
     // A page larger than the bound keeps its shape: the picture is drawn smaller and stretched.
-    const double scale = std::min({1.0, static_cast<double>(maxCanvasWidth) / cssWidth,
-                                   static_cast<double>(maxCanvasHeight) / cssHeight});
-    width = std::max(minCanvasSide, static_cast<int>(std::lround(cssWidth * scale)));
-    height = std::max(minCanvasSide, static_cast<int>(std::lround(cssHeight * scale)));
+    const double scale = std::min({1.0, static_cast<double>(maxCanvasWidth) / deviceWidth,
+                                   static_cast<double>(maxCanvasHeight) / deviceHeight});
+    width = std::max(minCanvasSide, static_cast<int>(std::lround(deviceWidth * scale)));
+    height = std::max(minCanvasSide, static_cast<int>(std::lround(deviceHeight * scale)));
 }
+
+void watchCanvasSize() { glimmerset_canvas_watch(); }
 
 void resizeCanvas(int width, int height) {
     pageWindow.width = width;
