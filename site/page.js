@@ -101,11 +101,21 @@
     },
   };
 
+  // The show is built with WebAssembly's 128-bit vector instructions: a browser without
+  // them cannot compile it, and is told so rather than that the show stopped. The module
+  // tested is (func (result v128) (i8x16.popcnt (i8x16.splat (i32.const 0)))).
+  const vectorModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+    65, 0, 253, 15, 253, 98, 11]);
+  const cannotRun = typeof WebAssembly !== 'object' ? 'This browser cannot run WebAssembly, which the show needs.'
+    : !WebAssembly.validate(vectorModule)
+      ? 'This browser cannot run WebAssembly\'s vector instructions (SIMD), which the show needs; a current browser runs them.'
+      : '';
+
   // The show's worker starts on its own; a page error becomes a notice, never a blank page.
   window.Module = {
     onAbort(what) {
       document.body.dataset.show = 'failed';
-      showNotice('The show stopped: ' + what + '. Reload the page to start it again.');
+      showNotice(cannotRun || 'The show stopped: ' + what + '. Reload the page to start it again.');
     },
   };
   window.addEventListener('error', (event) => {
@@ -113,7 +123,7 @@
       showNotice('The show could not run in this browser: ' + event.message);
     }
   });
-  if (typeof WebAssembly !== 'object') showNotice('This browser cannot run WebAssembly, which the show needs.');
+  if (cannotRun) showNotice(cannotRun);
 
   // Outside full screen a click on the show asks for full screen, and goes no further:
   // inside it, clicks belong to the show (its close box leaves full screen again).

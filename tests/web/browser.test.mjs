@@ -126,6 +126,28 @@ describe('render mode', () => {
   });
 });
 
+describe('a browser without wasm SIMD', () => {
+  // Such a browser (Safari before 16.4, say) refuses the module's vector instructions; here
+  // the page's WebAssembly is made to answer as it would.
+  const refuseVectors = `(() => {
+    const refuse = () => Promise.reject(new WebAssembly.CompileError('invalid opcode 0xfd'));
+    WebAssembly.validate = () => false;
+    WebAssembly.instantiate = refuse;
+    WebAssembly.instantiateStreaming = refuse;
+  })();`;
+
+  test('is told that it cannot run the show, not that the show stopped', async () => {
+    const { identifier } = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: refuseVectors });
+    try {
+      await page.goto(address());
+      await page.waitFor("document.body.dataset.show === 'failed'", 20000, 'the refusal');
+      assert.match(await notice(), /^This browser cannot run WebAssembly's vector instructions \(SIMD\)/);
+    } finally {
+      await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+    }
+  });
+});
+
 describe('a bad address', () => {
   const cases = [
     { params: { tuning: 'randomSEED 7 \u2603' }, says: /U\+2603 cannot be part of a tuning \(the default show plays\)/ },
