@@ -37,7 +37,9 @@ bool checkProcessor(std::wstring& message) {
     return true;
 #else
     cpuidWorks = 1;
-    sse2Works = 0;  // this build's raster uses no SSE2
+    // No x86 processor to ask. The wasm build's vector forms need no check here either: a
+    // browser without them refuses the whole module before anything runs.
+    sse2Works = 0;
     return true;
 #endif
 }
