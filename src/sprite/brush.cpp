@@ -1,5 +1,6 @@
 // brush.cpp — brush set-up, the particle-to-disc arithmetic and the brush pool.
 #include "sprite/brush.h"
+#include "sprite/divide.h"
 
 #include <new>
 
@@ -69,14 +70,14 @@ BrushOutcome Brush::shape(float x, float y, float z, float size, Pixel particleC
         const std::int64_t k = factor65025(i);
         if (mode == blend::Multiply) {
             // A faint Multiply disc fades toward "no change" (white), not toward black.
-            r = kFull + (r - kFull) * k / kFull;
-            gr = kFull + (gr - kFull) * k / kFull;
-            b = kFull + (b - kFull) * k / kFull;
+            r = kFull + divideTowardZero<kFull>((r - kFull) * k);
+            gr = kFull + divideTowardZero<kFull>((gr - kFull) * k);
+            b = kFull + divideTowardZero<kFull>((b - kFull) * k);
         } else {
             // Add and Subtract fade toward "no light".
-            r = r * k / kFull;
-            gr = gr * k / kFull;
-            b = b * k / kFull;
+            r = divideTowardZero<kFull>(r * k);
+            gr = divideTowardZero<kFull>(gr * k);
+            b = divideTowardZero<kFull>(b * k);
         }
         alpha = static_cast<unsigned>(a) & 0xFFu;
     } else {
@@ -84,13 +85,13 @@ BrushOutcome Brush::shape(float x, float y, float z, float size, Pixel particleC
         const float alphaF = particleIntensity * c * 255.0f + 0.5f;
         alpha = alphaF >= 255.0f ? 255u : (alphaF > 0.0f ? static_cast<unsigned>(alphaF) : 0u);
         const std::int64_t k = factor65025(g);
-        r = fogRed + (r - fogRed) * k / kFull;
-        gr = fogGreen + (gr - fogGreen) * k / kFull;
-        b = fogBlue + (b - fogBlue) * k / kFull;
+        r = fogRed + divideTowardZero<kFull>((r - fogRed) * k);
+        gr = fogGreen + divideTowardZero<kFull>((gr - fogGreen) * k);
+        b = fogBlue + divideTowardZero<kFull>((b - fogBlue) * k);
         if (mode == blend::Normal && alpha != 255) discMode = blend::Alpha;
     }
-    disc.colour = alpha << 24 | static_cast<Pixel>(r / 255) << 16 | static_cast<Pixel>(gr / 255) << 8 |
-                  static_cast<Pixel>(b / 255);
+    disc.colour = alpha << 24 | static_cast<Pixel>(divideTowardZero<255>(r)) << 16 |
+                  static_cast<Pixel>(divideTowardZero<255>(gr)) << 8 | static_cast<Pixel>(divideTowardZero<255>(b));
     disc.mode = discMode;
 
     const float radius = sizeFactor * viewScale * q * size * 100.0f;
