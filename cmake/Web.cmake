@@ -15,7 +15,11 @@
 # its wasm instruction, so the page draws four pixels a step and its pictures are the x86
 # build's, bit for bit (integer lanes wrap and saturate alike, float lanes are IEEE single
 # precision with denormals on both).
-set(GLIMMERSET_WEB_SIMD -msimd128 -msse2)
+# Link-time optimisation lets the frame's small helpers inline across files, as they do
+# within one, and bulk memory makes copies and fills single instructions; neither changes
+# a result (WebAssembly has no fused multiply-add to contract into). Both are older than
+# wasm SIMD in every browser.
+set(GLIMMERSET_WEB_SIMD -msimd128 -msse2 -mbulk-memory -flto)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 add_library(glimmerset_web STATIC ${WEB_SOURCES})
@@ -33,8 +37,13 @@ foreach(target glimmerset_core glimmerset_headless glimmerset_web glimmerset_pag
   target_compile_options(${target} PRIVATE ${GLIMMERSET_WEB_SIMD})
 endforeach()
 target_link_options(glimmerset_page PRIVATE
+  ${GLIMMERSET_WEB_SIMD}
   -sASYNCIFY                      # the worker fiber and the loop's sleeps
   -sASYNCIFY_STACK_SIZE=65536
+  # The frame's arithmetic never waits: it runs plain, without the unwind bookkeeping that
+  # Asyncify otherwise adds to every function that makes an indirect call (a disc's blend,
+  # a band's work). Only functions that cannot be on the stack at a wait belong here.
+  -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_remove.json
   -sALLOW_MEMORY_GROWTH=1         # the frame buffer follows the window's size
   -sMAXIMUM_MEMORY=2147483648
   -sINITIAL_MEMORY=67108864
