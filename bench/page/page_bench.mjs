@@ -101,7 +101,8 @@ async function main() {
       pageMs.push(inPage.msPerFrame);
       nativeMs.push((whole.ms - start.ms) / (frames - leftOut));
       process.stderr.write(`round ${round}: page ${inPage.msPerFrame.toFixed(2)} ms/frame, ` +
-        `native ${nativeMs[nativeMs.length - 1].toFixed(2)} ms/frame\n`);
+        `native ${nativeMs[nativeMs.length - 1].toFixed(2)} ms/frame, ` +
+        `ratio ${(inPage.msPerFrame / nativeMs[nativeMs.length - 1]).toFixed(2)}x\n`);
       await sleep(200);
     }
   } catch (error) {
@@ -109,9 +110,12 @@ async function main() {
     fail(1, error.message);
   }
   await browser.close();
+  // The ratio is the median of each round's own ratio: a page run and the renderer's runs
+  // right after it see the same machine, so a slow minute slows both.
   const page = median(pageMs), native = median(nativeMs);
+  const ratio = median(pageMs.map((ms, round) => ms / nativeMs[round]));
   process.stdout.write(`page ${size}: ${page.toFixed(1)} ms/frame, native 1 thread: ${native.toFixed(1)} ms/frame, ` +
-    `ratio ${(page / native).toFixed(2)}x\n`);
+    `ratio ${ratio.toFixed(2)}x\n`);
 }
 
 await main();
