@@ -72,7 +72,7 @@ poll() {
 }
 
 # Whether process $1 is a Wine process of this test's prefix.
-in_prefix() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; }
+in_prefix() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null; }
 
 # Unix process ids of this prefix's Wine processes whose command line matches $1.
 prefix_processes() {
@@ -81,7 +81,7 @@ prefix_processes() {
         pid=${env#/proc/}
         pid=${pid%/environ}
         in_prefix "$pid" || continue
-        tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qiE "$1" && echo "$pid"
+        tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -iE "$1" >/dev/null && echo "$pid"
     done
 }
 no_prefix_processes() { [ -z "$(prefix_processes "$1")" ]; }
