@@ -35,49 +35,52 @@ std::wstring realProgramPath(const char* argv0) {
     return widen(ec ? std::string(argv0 ? argv0 : "glimmerset") : exe.string());
 }
 
-// The hack: the show in a window the program is given (the daemon's, a preview, the root).
-[[noreturn]] void runHack(const HackWindow& target, const LinuxOptions& options, const std::wstring& programPath,
-                          char** argv) {
-    platform::selectLinuxBackend(platform::LinuxBackend::Hack);
-    std::string error;
-    if (!platform::openHackWindow(target.root, target.id, error)) {
-        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
-        std::fflush(nullptr);
-        _exit(2);
-    }
+// The savers, the hack and the Wayland one, run alike once their windows are open.
+
+// A saver that could not open its windows says why and ends with code 2.
+[[noreturn]] void refuseSaver(const std::string& error) {
+    std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+    std::fflush(nullptr);
+    _exit(2);
+}
+
+// The show in the saver's windows, until it ends; its exit code.
+int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     applyStartOptions(options);
     const int code = runEntry({programPath}, 1);
     std::fflush(nullptr);
-    // A tuning's REPEAT: the same program again in this process, which the daemon knows
-    // and will end; the options and XSCREENSAVER_WINDOW carry over.
-    if (platform::hackRestartRequested()) execv("/proc/self/exe", argv);
-    // As in the window run: the parked worker must not see static destructors.
+    return code;
+}
+
+// A tuning's REPEAT: the same program again in this process, which the daemon or the idle
+// manager knows and will end; the options (and XSCREENSAVER_WINDOW) carry over. Otherwise
+// the end, as in the window run: the parked worker must not see static destructors.
+[[noreturn]] void endSaver(int code, bool restart, char** argv) {
+    if (restart) execv("/proc/self/exe", argv);
     _exit(code);
+}
+
+// The hack: the show in a window the program is given (the daemon's, a preview, the root).
+[[noreturn]] void runHack(const HackWindow& target, const LinuxOptions& options, const std::wstring& programPath,
+                          char** argv) {
+    platform::selectLinuxBackend(platform::LinuxBackend::Hack);
+    std::string error;
+    if (!platform::openHackWindow(target.root, target.id, error)) refuseSaver(error);
+    const int code = runSaverShow(options, programPath);
+    endSaver(code, platform::hackRestartRequested(), argv);
 }
 
 // The Wayland saver: the show on one output, black on the others, until the user returns.
 [[noreturn]] void runWaylandSaver(const LinuxOptions& options, const std::wstring& programPath, char** argv) {
     platform::selectLinuxBackend(platform::LinuxBackend::Wayland);
     std::string error;
-    if (!platform::openWaylandSaver(options.outputName, error)) {
-        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
-        std::fflush(nullptr);
-        _exit(2);
-    }
-    initialiseApplication(processMain);
-    eventHooks.onCreate = setLogoTint;
-    applyStartOptions(options);
-    const int code = runEntry({programPath}, 1);
-    std::fflush(nullptr);
+    if (!platform::openWaylandSaver(options.outputName, error)) refuseSaver(error);
+    const int code = runSaverShow(options, programPath);
     const bool restart = platform::waylandRestartRequested();
     platform::closeWaylandSaver();
-    // A tuning's REPEAT: the same program again in this process, which the idle manager
-    // knows and will end; the options carry over.
-    if (restart) execv("/proc/self/exe", argv);
-    // The parked worker must not see static destructors.
-    _exit(code);
+    endSaver(code, restart, argv);
 }
 
 }  // namespace

@@ -122,21 +122,25 @@ void presentThroughRenderer() {
     SDL_RenderPresent(presenting.renderer);
 }
 
-void copyFrameToTexture(const FrameSurface& frame, int x, int y, int width, int height) {
-    if (!clip(x, y, width, height, frame.width, frame.height, presenting.textureWidth, presenting.textureHeight))
-        return;
-    const SDL_Rect rect{x, y, width, height};
+// Copies the window rows of `rect` into the texture; rowAt(row) is where window row `row`
+// starts at rect.x in the source.
+template <typename RowAt>
+void copyRowsToTexture(const SDL_Rect& rect, RowAt rowAt) {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(presenting.texture, &rect, &target, &pitch) != 0) return;
     auto* out = static_cast<std::uint8_t*>(target);
-    for (int row = y; row < y + height; ++row) {
-        const std::uint32_t* source =
-            frame.pixels + static_cast<std::size_t>(frame.height - 1 - row) * frame.width + x;
-        std::memcpy(out, source, static_cast<std::size_t>(width) * 4);
-        out += pitch;
-    }
+    for (int row = rect.y; row < rect.y + rect.h; ++row, out += pitch)
+        std::memcpy(out, rowAt(row), static_cast<std::size_t>(rect.w) * 4);
     SDL_UnlockTexture(presenting.texture);
+}
+
+void copyFrameToTexture(const FrameSurface& frame, int x, int y, int width, int height) {
+    if (!clip(x, y, width, height, frame.width, frame.height, presenting.textureWidth, presenting.textureHeight))
+        return;
+    copyRowsToTexture(SDL_Rect{x, y, width, height}, [&](int row) {  // the frame is bottom-up
+        return frame.pixels + static_cast<std::size_t>(frame.height - 1 - row) * frame.width + x;
+    });
 }
 
 void copyPictureToTexture(const DecodedPicture& picture, int x, int y) {
@@ -144,17 +148,9 @@ void copyPictureToTexture(const DecodedPicture& picture, int x, int y) {
     if (!clip(left, top, width, height, x + picture.width, y + picture.height, presenting.textureWidth,
               presenting.textureHeight))
         return;
-    const SDL_Rect rect{left, top, width, height};
-    void* target = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(presenting.texture, &rect, &target, &pitch) != 0) return;
-    auto* out = static_cast<std::uint8_t*>(target);
-    for (int row = top; row < top + height; ++row) {
-        std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(row - y) * picture.width + (left - x),
-                    static_cast<std::size_t>(width) * 4);
-        out += pitch;
-    }
-    SDL_UnlockTexture(presenting.texture);
+    copyRowsToTexture(SDL_Rect{left, top, width, height}, [&](int row) {
+        return picture.pixels.data() + static_cast<std::size_t>(row - y) * picture.width + (left - x);
+    });
 }
 
 void destroyWindowNow(SDL_Window* window) {
@@ -280,9 +276,9 @@ void presentPicture(const DecodedPicture& picture, int x, int y) {
 }
 
 void windowSizeChanged() {
-    if (presenting.path != Path::WindowSurface) return;
-    std::lock_guard lock(directLock);
-    if (directLive) presenting.directStale = true;  // SDL refuses the old surface from now on
+    // SDL refuses the old surface from now on; a direct frame keeps drawing in it until the
+    // show, following the new size, releases it.
+    if (presenting.path == Path::WindowSurface && directLive) presenting.directStale = true;
 }
 
 }  // namespace platform::sdl
