@@ -6,13 +6,6 @@ if(TARGET glimmerset)
   if(NOT TARGET X11::Xext)
     message(FATAL_ERROR "the hack needs libXext (MIT-SHM): apt-get install libxext-dev")
   endif()
-  # What the two savers of the Linux program (this hack, the Wayland saver) share: the
-  # wake-up pipe and end signals, window timers and calls into the loop's thread.
-  file(GLOB POSIX_SAVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/common/posix/*.cpp)
-  add_library(glimmerset_posix_savers STATIC ${POSIX_SAVER_SOURCES})
-  target_include_directories(glimmerset_posix_savers PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(glimmerset_posix_savers PUBLIC Threads::Threads)
-
   file(GLOB XHACK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/xhack/*.cpp)
   add_library(glimmerset_xhack STATIC ${XHACK_SOURCES})
   target_include_directories(glimmerset_xhack PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
         return 2;
     }
-    if (hack.active) platform::installHackEndSignals();  // the daemon may end us at any moment
-    if (options.waylandSaver) platform::installWaylandEndSignals();  // so may the idle manager
+    // The daemon or the idle manager may end a saver at any moment.
+    if (hack.active || options.waylandSaver) platform::installSaverEndSignals();
     const std::wstring programPath = realProgramPath(argc > 0 ? argv[0] : nullptr);
     createObjectPools();  // the pools live as long as the program
     if (!options.tuningFile.empty()) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "platform/common/posix/end_signals.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/wayland/wayland_backend.h"
@@ -20,10 +21,9 @@ LinuxBackend selectedLinuxBackend() { return selectedBackend.load(); }
 void setWindowedMode(bool windowed) { sdl::setWindowedMode(windowed); }
 void setRestartOptions(const std::vector<std::string>& options) { sdl::setRestartOptions(options); }
 bool desktopDisplayFailed(std::string& reason) { return sdl::displayFailed(reason); }
-void installHackEndSignals() { xhack::installEndSignals(); }
+void installSaverEndSignals() { common::installEndSignals(); }
 bool openHackWindow(bool root, unsigned long id, std::string& error) { return xhack::openTarget(root, id, error); }
 bool hackRestartRequested() { return xhack::restartRequested(); }
-void installWaylandEndSignals() { wayland::installEndSignals(); }
 bool openWaylandSaver(const std::string& outputName, std::string& error) { return wayland::openSaver(outputName, error); }
 bool waylandRestartRequested() { return wayland::restartRequested(); }
 void closeWaylandSaver() { wayland::closeSaver(); }
@@ -34,6 +34,16 @@ void closeWaylandSaver() { wayland::closeSaver(); }
         case LinuxBackend::Desktop: return sdl::name args;                   \
         case LinuxBackend::Hack: return xhack::name args;                    \
         case LinuxBackend::Wayland: return wayland::name args;               \
+        default: return headless::name args;                                 \
+        }                                                                    \
+    }
+// The savers' message loop is their one poll loop's.
+#define PLATFORM_LOOP_FN(result, name, params, args)                         \
+    result name params {                                                     \
+        switch (selectedBackend.load(std::memory_order_relaxed)) {           \
+        case LinuxBackend::Desktop: return sdl::name args;                   \
+        case LinuxBackend::Hack: return xhack::loop().name args;             \
+        case LinuxBackend::Wayland: return wayland::loop().name args;        \
         default: return headless::name args;                                 \
         }                                                                    \
     }

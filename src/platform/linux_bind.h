@@ -21,17 +21,19 @@ void setRestartOptions(const std::vector<std::string>& options);
 // ends quietly, as it does everywhere; the program says so and fails.
 bool desktopDisplayFailed(std::string& reason);
 
-// Hack: end signals first, then the target (root window, or the window `id`); false with a
-// one-line reason. After the loop, whether a tuning's REPEAT asked to run again.
-void installHackEndSignals();
+// Both savers: the end signals (SIGTERM, SIGINT, SIGHUP) are blocked in every thread and
+// taken by the loop. Call first, while the program has one thread.
+void installSaverEndSignals();
+
+// Hack: the target (root window, or the window `id`); false with a one-line reason. After
+// the loop, whether a tuning's REPEAT asked to run again.
 bool openHackWindow(bool root, unsigned long id, std::string& error);
 bool hackRestartRequested();
 
-// Wayland saver: end signals first, then the connection and a surface on every output,
+// Wayland saver: the connection and a surface on every output,
 // the show on the output named `outputName` (empty: the largest); false with a one-line
 // reason. After the loop, whether a tuning's REPEAT asked to run again; then the surfaces
 // and the connection go.
-void installWaylandEndSignals();
 bool openWaylandSaver(const std::string& outputName, std::string& error);
 bool waylandRestartRequested();
 void closeWaylandSaver();

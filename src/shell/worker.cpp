@@ -14,6 +14,9 @@ std::atomic<int> closeAllowed{1};
 
 namespace {
 
+// A run's start: not decided yet, begun (its flags being stored), running, or dropped.
+constexpr int startNotDecided = 0, startBeginning = 1, startRunning = 2, startDropped = 3;
+
 // One record per worker: a worker that is still returning from its last send must not
 // touch the record of the next run's worker (tests and tools run many shows in a process).
 struct WorkerControl {
@@ -21,7 +24,9 @@ struct WorkerControl {
     // over by stopProcess and must never run show code again.
     std::atomic<int> state{0};
     std::atomic<int> stopPending{0};
-    std::atomic<int> begun{0};  // the worker is past its first sleep and runs processEntry
+    // Whether the run begins, decided once by whichever side comes first: the worker
+    // (NotDecided -> Beginning -> Running) or a close before the start (NotDecided -> Dropped).
+    std::atomic<int> start{startNotDecided};
     void (*entry)() = nullptr;  // processEntry when the worker was started
 };
 
@@ -34,6 +39,7 @@ std::atomic<WorkerControl*> currentWorker{nullptr};  // the worker of this run
 // systems): it must take the record made for it, never a later run's, or none.
 std::atomic<WorkerControl*> startingWorker{nullptr};
 thread_local WorkerControl* ownControl = nullptr;    // set on a worker thread only
+std::atomic<void (*)()> runBeginProbe{nullptr};
 
 [[noreturn]] void parkForever() {
     ownControl->state = 2;
@@ -48,6 +54,8 @@ void resetWorkerState() {
     currentWorker = nullptr;  // a worker of an earlier run keeps its own record
     startingWorker = nullptr;  // a thread not started by now has no run left to serve
 }
+
+void setRunBeginProbe(void (*probe)()) { runBeginProbe = probe; }
 
 bool onWorkerThread() { return ownControl != nullptr; }
 
@@ -122,11 +130,15 @@ void threadMain() {
     workerCheckpoint();  // the window may have gone while we slept
     // A worker whose run was reset while it slept leaves the next run alone.
     if (ownControl != nullptr && currentWorker.load() != ownControl) return;
-    // The run's flags first, `begun` last: a close that finds `begun` set then also finds
-    // a run to stop, and one that came before it has asked this worker to stop.
+    // The start is one atomic change that a close before it can win instead; only the side
+    // that wins touches the run's flags, so a close is never refused for a run that does
+    // not begin, nor let through for one that does.
+    if (auto* probe = runBeginProbe.load()) probe();
+    int expected = startNotDecided;
+    if (ownControl && !ownControl->start.compare_exchange_strong(expected, startBeginning)) parkForever();
     processEnded = 0;
     closeAllowed = 0;
-    if (ownControl) ownControl->begun = 1;
+    if (ownControl) ownControl->start = startRunning;
     workerCheckpoint();
     (ownControl != nullptr ? ownControl->entry : processEntry)();
     closeAllowed = 1;
@@ -151,11 +163,14 @@ void stopProcess() {
 void dropWorkerBeforeStart() {
     WorkerControl* c = currentWorker.load();
     if (!c) return;
-    if (!c->begun.load()) {
-        c->stopPending = 1;  // it parks at its next checkpoint, before the run
+    int expected = startNotDecided;
+    if (c->start.compare_exchange_strong(expected, startDropped)) {
+        c->stopPending = 1;  // it parks at its next wait point and never begins the run
         return;
     }
-    // The run began after the caller found none: stop it as a running one.
+    // The run began after the caller found none: once its flags are stored (two stores
+    // away), stop it as a running one.
+    while (c->start.load() == startBeginning) std::this_thread::yield();
     if (processEnded.load() == 0) stopProcess();
 }
 

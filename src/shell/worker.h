@@ -26,6 +26,10 @@ void requestClose();      // worker: end the run now (failed processor check)
 // window goes at once, and the worker parks instead of starting a process without a window.
 void dropWorkerBeforeStart();
 
+// Tests: called on the worker just before it begins its run, where a close from outside
+// may come at any moment (null: none).
+void setRunBeginProbe(void (*probe)());
+
 bool onWorkerThread();
 bool workerStopped();     // a stop has been requested (tests and diagnostics)
 void workerWaitBegin();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "display/frame_buffer.h"
 #include "input/input_state.h"
@@ -187,3 +189,71 @@ TEST_F(WindowEventsTest, DisplayChangeEndsTheRunOnlyOnceTheBufferExists) {
 }
 
 }  // namespace
+
+// The start of a run and a close from outside that comes at that very moment: exactly one
+// wins. The close comes while the worker is about to begin, as the window procedure takes
+// it (a run found running is stopped, else the worker is dropped before it starts), and
+// must always be let through to the window's destruction.
+namespace {
+
+std::atomic<int> probeState{0};  // 1: the worker waits at the probe; 2: it may go on
+std::atomic<int> entryRan{0};
+
+void waitAtRunBegin() {
+    probeState = 1;
+    while (probeState.load() != 2) std::this_thread::yield();
+}
+
+void countingProcess() {
+    entryRan = 1;
+    for (;;) sleepMs(1);  // runs until it is stopped from outside
+}
+
+void closeAsTheWindowDoes() {
+    if (processEnded.load() == 0)
+        stopProcess();
+    else
+        dropWorkerBeforeStart();
+}
+
+}  // namespace
+
+TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
+    // The close finds no run yet, and decides while the worker stands just before its run
+    // begins: the run must not begin, and the close must go through.
+    headless::reset();
+    resetWorkerState();
+    probeState = 0;
+    entryRan = 0;
+    processEntry = countingProcess;
+    setRunBeginProbe(waitAtRunBegin);
+    startWorker();
+    const bool running = processEnded.load() == 0;
+    while (probeState.load() != 1) std::this_thread::yield();
+    ASSERT_FALSE(running);
+    dropWorkerBeforeStart();
+    EXPECT_EQ(closeAllowed.load(), 1) << "the close was refused: the window would stay";
+    probeState = 2;
+    for (int i = 0; i < 100 && entryRan.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(entryRan.load(), 0) << "a run began after the close dropped it";
+    EXPECT_EQ(closeAllowed.load(), 1);
+    setRunBeginProbe(nullptr);
+
+    // The same race at random moments: whichever side wins, the close goes through, and a
+    // run that the close dropped never begins.
+    for (int round = 0; round < 200; ++round) {
+        resetWorkerState();
+        entryRan = 0;
+        processEntry = countingProcess;
+        startWorker();
+        std::atomic<int> spin{0};
+        while (spin.fetch_add(1, std::memory_order_relaxed) < round * 37 % 2000) {
+        }
+        const bool wasRunning = processEnded.load() == 0;
+        closeAsTheWindowDoes();
+        EXPECT_EQ(closeAllowed.load(), 1) << "round " << round;
+        if (!wasRunning && !workerStopped()) ADD_FAILURE() << "round " << round << ": the worker was not stopped";
+    }
+    processEntry = nullptr;
+    resetWorkerState();
+}

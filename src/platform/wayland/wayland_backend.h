@@ -24,17 +24,18 @@
 
 #include <string>
 
+#include "platform/common/posix/poll_loop.h"
 #include "platform/platform.h"
 
 namespace platform::wayland {
 
+// The message loop's calls are the savers' one loop's (loop()), bound by linux_bind.cpp.
 #define PLATFORM_FN(result, name, parameters, arguments) result name parameters;
+#define PLATFORM_LOOP_FN(result, name, parameters, arguments)
 #include "platform/platform_functions.inc"
 #undef PLATFORM_FN
 
-// SIGTERM, SIGINT and SIGHUP become a close from outside. Call first, before the display
-// is opened, so that a signal during start-up is not lost.
-void installEndSignals();
+common::PollLoop& loop();
 // Connects, puts a surface on every output and waits for the show's output to be
 // configured. `outputName` names the show's output (empty: the largest). False with a
 // one-line reason: no Wayland display, no layer-shell, no output of that name.

@@ -1,7 +1,6 @@
 // wayland_display.cpp — the connection: the registry and its globals, the start-up that
 // chooses the show's output, the bounded wait on the buffer queue, the end signals, and
 // letting go of it all.
-#include "platform/common/posix/end_signals.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
 
@@ -20,7 +19,6 @@
 namespace platform::wayland {
 
 SaverDisplay saverDisplay;
-SaverLoop saverLoop;
 
 namespace {
 
@@ -66,80 +64,64 @@ const wl_registry_listener registryListener = {onRegistryGlobal, onRegistryGloba
 void onSyncDone(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
 const wl_callback_listener syncListener = {onSyncDone};
 
-// Dispatches the default queue until `done` says so; false after timeoutMs or on a lost
-// connection. Start-up only: the loop is not running yet.
-bool dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
-    SaverDisplay& d = saverDisplay;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        while (wl_display_prepare_read(d.display) != 0)
-            if (wl_display_dispatch_pending(d.display) < 0) return false;
-        if (done()) {
-            wl_display_cancel_read(d.display);
-            return true;
-        }
-        wl_display_flush(d.display);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd fd{wl_display_get_fd(d.display), POLLIN, 0};
-        if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
-            wl_display_cancel_read(d.display);
-            if (left <= 0) return false;
-            continue;
-        }
-        if (wl_display_read_events(d.display) < 0 || wl_display_dispatch_pending(d.display) < 0) return false;
-    }
-    return true;
-}
-
 std::string joinError(const char* what) {
     return std::string(what) + " (" + std::strerror(wl_display_get_error(saverDisplay.display)) + ")";
 }
 
 }  // namespace
 
-void wakeLoop() { common::writeWake('w'); }
-
 void endRun() {
-    if (!saverDisplay.ended.exchange(true)) wakeLoop();
+    if (!saverDisplay.ended.exchange(true)) saverLoop.requestEnd();
 }
 
-bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
-    SaverDisplay& d = saverDisplay;
+bool prepareRead(wl_event_queue* queue, const std::function<bool()>& dispatch) {
+    wl_display* display = saverDisplay.display;
+    while ((queue != nullptr ? wl_display_prepare_read_queue(display, queue) : wl_display_prepare_read(display)) != 0)
+        if (!dispatch()) return false;
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Reads and dispatches `queue` (the default one when null) until `done` says so; false after
+// `timeoutMs` or on a lost connection (which ends the run).
+bool dispatchQueueUntil(wl_event_queue* queue, const std::function<bool()>& done, int timeoutMs) {
+    wl_display* display = saverDisplay.display;
+    const auto dispatch = [&] {
+        return (queue != nullptr ? wl_display_dispatch_queue_pending(display, queue)
+                                 : wl_display_dispatch_pending(display)) >= 0;
+    };
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (wl_display_dispatch_queue_pending(d.display, d.bufferQueue) < 0) {
-            endRun();  // the connection is gone
-            return false;
-        }
+        if (!dispatch()) break;
         if (done()) return true;
-        while (wl_display_prepare_read_queue(d.display, d.bufferQueue) != 0) {
-            if (wl_display_dispatch_queue_pending(d.display, d.bufferQueue) < 0) {
-                endRun();  // the connection is gone
-                return false;
-            }
-        }
+        if (!prepareRead(queue, dispatch)) break;
         if (done()) {
-            wl_display_cancel_read(d.display);
+            wl_display_cancel_read(display);
             return true;
         }
-        if (wl_display_flush(d.display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(d.display);
-            endRun();  // the connection is gone
-            return false;
-        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd fd{wl_display_get_fd(d.display), POLLIN, 0};
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
         if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
-            wl_display_cancel_read(d.display);
+            wl_display_cancel_read(display);
             if (left <= 0) return false;
             continue;
         }
-        // Events of the default queue read here wait there for the loop.
-        if (wl_display_read_events(d.display) < 0) {
-            endRun();  // the connection is gone
-            return false;
-        }
+        // Events of another queue read here wait there for their own dispatch.
+        if (wl_display_read_events(display) < 0) break;
     }
+    endRun();  // the connection is gone
+    return false;
+}
+
+}  // namespace
+
+bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
+    return dispatchQueueUntil(saverDisplay.bufferQueue, done, timeoutMs);
 }
 
 bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
@@ -151,11 +133,9 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-void installEndSignals() { common::installEndSignals(); }
-
 bool openSaver(const std::string& outputName, std::string& error) {
     SaverDisplay& d = saverDisplay;
-    saverLoop.uiThread = std::this_thread::get_id();
+    attachLoop();
     d.display = wl_display_connect(nullptr);
     if (d.display == nullptr) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -203,7 +183,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
     d.showOutput->show = true;
     d.started = true;
     for (OutputRecord* record : described) coverOutput(*record);
-    const bool configured = dispatchUntil([&] { return d.showOutput == nullptr || d.showOutput->configured || d.ended.load(); },
+    const bool configured = dispatchQueueUntil(nullptr, [&] { return d.showOutput == nullptr || d.showOutput->configured || d.ended.load(); },
                                           configureTimeoutMs);
     if (d.showOutput == nullptr || !d.showOutput->configured) {
         error = configured || d.ended.load() ? "the compositor took the saver's surface away during start-up"
@@ -214,7 +194,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
     return true;
 }
 
-bool restartRequested() { return common::restartAllowed(saverLoop.restart.load()); }
+bool restartRequested() { return saverLoop.restartAllowed(); }
 
 void closeSaver() {
     SaverDisplay& d = saverDisplay;

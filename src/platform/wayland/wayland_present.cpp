@@ -145,7 +145,7 @@ FrameSurface* frameOf(Surface surface) {
 Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixels) {
     if (pixels != nullptr) *pixels = nullptr;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;
-    const std::intptr_t made = runOnUiThread([width, height] {
+    const std::intptr_t made = saverLoop.runOnUiThread([width, height] {
         auto* frame = new (std::nothrow) FrameSurface{};
         if (frame == nullptr) return std::intptr_t(0);
         frame->width = width;
@@ -171,7 +171,7 @@ void destroySurface(Surface surface) {
     if (surface == 0) return;
     // Refused once the loop has ended: the surface's memory then stays until the process
     // goes, which is soon.
-    runOnUiThread([surface] {
+    saverLoop.runOnUiThread([surface] {
         FrameSurface* frame = frameOf(surface);
         if (frame == nullptr) return std::intptr_t(0);
         liveSurfaces.erase(frame);
@@ -190,8 +190,8 @@ bool surfaceTopDown(Surface surface) {
 void keepPresentedPicture(Surface, int, int, int, int) {}
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
-    if (!isOurWindow(dc) || surface == 0 || width <= 0 || height <= 0) return;
-    runOnUiThread([surface, x, y, width, height] {
+    if (!saverLoop.isOurWindow(dc) || surface == 0 || width <= 0 || height <= 0) return;
+    saverLoop.runOnUiThread([surface, x, y, width, height] {
         FrameSurface* frame = frameOf(surface);
         if (frame != nullptr) present(*frame, clipRect(x, y, width, height, frame->width, frame->height), nullptr);
         return std::intptr_t(0);
@@ -200,10 +200,10 @@ void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int wi
 
 // A picture on the window, over the frame last presented, until the core presents there.
 void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
-    if (!isOurWindow(dc) || picture.width <= 0 || picture.height <= 0 ||
+    if (!saverLoop.isOurWindow(dc) || picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height)
         return;
-    runOnUiThread([&picture, x, y] {
+    saverLoop.runOnUiThread([&picture, x, y] {
         if (liveSurfaces.empty()) return std::intptr_t(0);
         FrameSurface& frame = **liveSurfaces.begin();
         const PixelRect area = clipRect(x, y, picture.width, picture.height, frame.width, frame.height);
@@ -230,7 +230,7 @@ void showOutputResized(int pixelWidth, int pixelHeight) {
     d.width = pixelWidth;
     d.height = pixelHeight;
     const LParam size = (pixelWidth & 0xFFFF) | ((pixelHeight & 0xFFFF) << 16);
-    callProcedure(msg::ClientResized, 0, size);
+    saverLoop.callProcedure(msg::ClientResized, 0, size);
 }
 
 void releaseFrameSurfaces() {

@@ -2,7 +2,7 @@
 // globals, one record per output, the present buffers and the loop.
 #pragma once
 
-#include "platform/common/posix/poll_loop_parts.h"
+#include "platform/common/posix/poll_loop.h"
 #include "platform/platform.h"
 
 #include <wayland-client.h>
@@ -76,14 +76,18 @@ struct SaverDisplay {
 };
 extern SaverDisplay saverDisplay;
 
-using SaverLoop = common::PollLoopRecord;
-extern SaverLoop saverLoop;
+// The savers' one loop, with the compositor's events (wayland_loop.cpp).
+extern common::PollLoop saverLoop;
+void attachLoop();  // openSaver, on the loop's thread
 
 constexpr WindowHandle saverWindow = 1;  // the one window: the show's surface
 
 // --- display (wayland_display.cpp) ---------------------------------------------------
-void wakeLoop();                   // async-signal-safe
 void endRun();                     // any reason: the loop closes the window at its next turn
+// Prepares the one read of the connection for `queue` (the default one when null): what is
+// queued there is dispatched with `dispatch` first, and the requests are sent. False when
+// the connection is gone; else the read must be made or cancelled.
+bool prepareRead(wl_event_queue* queue, const std::function<bool()>& dispatch);
 // Reads and dispatches bufferQueue until `done` says so or `timeoutMs` passes; false on
 // a timeout or a lost connection.
 bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs);
@@ -106,16 +110,6 @@ void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& dama
 // --- input (wayland_input.cpp) -------------------------------------------------------
 void bindSeat(std::uint32_t globalName, std::uint32_t version);
 void releaseSeat();
-
-// --- loop (wayland_loop.cpp) ---------------------------------------------------------
-bool onUiThread();
-bool isOurWindow(WindowHandle window);
-std::intptr_t callProcedure(unsigned message, WParam w, LParam l);
-// Runs body on the user-interface thread and returns its result; from another thread it
-// waits, unless the loop has ended or an outside close is under way (then: fallback).
-std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback);
-void forgetWindow();               // the window is no longer ours: timers, waiters, handle
-void killAllTimers();
 
 // --- present (wayland_present.cpp) ---------------------------------------------------
 // The show output's picture size changed (a new mode or scale): its surface follows.

@@ -22,7 +22,7 @@ namespace platform::wayland {
 // --- shell ---------------------------------------------------------------------------
 
 bool restartProgram(const std::wstring&) {
-    saverLoop.restart = true;  // the entry point runs the program again after the loop
+    saverLoop.requestRestart();  // the entry point runs the program again after the loop
     return true;
 }
 

@@ -12,20 +12,14 @@ int screenWidth() { return saverDisplay.width.load(); }
 int screenHeight() { return saverDisplay.height.load(); }
 
 bool clientRect(WindowHandle window, Rect& out) {
-    if (!isOurWindow(window)) return false;
+    if (!saverLoop.isOurWindow(window)) return false;
     out = Rect{0, 0, saverDisplay.width.load(), saverDisplay.height.load()};
     return true;
 }
 
 WindowHandle createMainWindow(const WindowSpec& spec) {
-    if (saverDisplay.showOutput == nullptr || saverLoop.handle.load() != 0 || !onUiThread()) return 0;
-    saverLoop.procedure = spec.procedure;
-    saverLoop.handle = saverWindow;
-    if (callProcedure(msg::Create, 0, 0) == -1) {
-        forgetWindow();
-        return 0;
-    }
-    return saverWindow;
+    if (saverDisplay.showOutput == nullptr || saverLoop.hasWindow() || !saverLoop.onUiThread()) return 0;
+    return saverLoop.adoptWindow(saverWindow, spec.procedure) ? saverWindow : 0;
 }
 
 // The layer shell places, stacks and sizes the surfaces.
@@ -33,14 +27,14 @@ void showWindow(WindowHandle, int) {}
 void bringToFront(WindowHandle) {}
 
 void updateWindow(WindowHandle window) {
-    if (!isOurWindow(window)) return;
-    runOnUiThread([] { return callProcedure(msg::Paint, 0, 0); }, 0);
+    if (!saverLoop.isOurWindow(window)) return;
+    saverLoop.runOnUiThread([] { return saverLoop.callProcedure(msg::Paint, 0, 0); }, 0);
 }
 
 // The pointer is hidden on every surface it enters: only the display counter is kept.
-int showCursor(bool show) { return saverLoop.cursorCount.fetch_add(show ? 1 : -1) + (show ? 1 : -1); }
+int showCursor(bool show) { return saverLoop.showCursor(show); }
 
-DeviceContext windowDeviceContext(WindowHandle window) { return isOurWindow(window) ? window : 0; }
+DeviceContext windowDeviceContext(WindowHandle window) { return saverLoop.isOurWindow(window) ? window : 0; }
 void releaseDeviceContext(WindowHandle, DeviceContext) {}  // a token holds no resource
 DeviceContext beginPaint(WindowHandle window) { return windowDeviceContext(window); }
 void endPaint(WindowHandle) {}

@@ -21,17 +21,18 @@
 
 #include <string>
 
+#include "platform/common/posix/poll_loop.h"
 #include "platform/platform.h"
 
 namespace platform::xhack {
 
+// The message loop's calls are the savers' one loop's (loop()), bound by linux_bind.cpp.
 #define PLATFORM_FN(result, name, parameters, arguments) result name parameters;
+#define PLATFORM_LOOP_FN(result, name, parameters, arguments)
 #include "platform/platform_functions.inc"
 #undef PLATFORM_FN
 
-// SIGTERM, SIGINT and SIGHUP become a close from outside. Call first, before the display
-// is opened, so that a signal during start-up is not lost.
-void installEndSignals();
+common::PollLoop& loop();
 // Opens the display and adopts the target: the root window, or the window `id`. False with
 // a one-line reason when there is no display, the id is not a window, or its visual is not
 // 24- or 32-bit TrueColor.

@@ -1,7 +1,6 @@
 // xhack_display.cpp — the display connections, the adopted window and its visual, the X
 // error handlers and the end signals.
 // Our headers first: X.h defines None, Bool and Status as macros.
-#include "platform/common/posix/end_signals.h"
 #include "platform/xhack/xhack_backend.h"
 #include "platform/xhack/xhack_state.h"
 
@@ -19,7 +18,6 @@
 namespace platform::xhack {
 
 HackDisplay hackDisplay;
-HackLoop hackLoop;
 
 namespace {
 
@@ -40,7 +38,7 @@ int onXError(Display*, XErrorEvent* error) {
     const bool aboutWindow = error->error_code == BadWindow || error->error_code == BadDrawable ||
                              error->error_code == BadMatch;
     if ((aboutWindow && error->resourceid == ours) || hackDisplay.lost.load()) {
-        if (!hackDisplay.lost.exchange(true)) common::writeWake('x');
+        if (!hackDisplay.lost.load()) windowLost();
         return 0;
     }
     if (hackDisplay.shmMajorOpcode != 0 && error->request_code == hackDisplay.shmMajorOpcode) {
@@ -123,10 +121,6 @@ std::string windowName(bool root, unsigned long id) {
 
 }  // namespace
 
-void wakeLoop() { common::writeWake('w'); }
-
-void installEndSignals() { common::installEndSignals(); }
-
 namespace {
 
 // A busy X server now and then resets a new connection before it answers: a named display
@@ -145,6 +139,7 @@ Display* openDisplayPatiently(const char* name) {
 }  // namespace
 
 bool openTarget(bool root, unsigned long id, std::string& error) {
+    attachLoop();
     XInitThreads();  // the worker presents while the loop reads events
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
@@ -193,6 +188,6 @@ bool openTarget(bool root, unsigned long id, std::string& error) {
     return true;
 }
 
-bool restartRequested() { return common::restartAllowed(hackLoop.restart.load()); }
+bool restartRequested() { return hackLoop.restartAllowed(); }
 
 }  // namespace platform::xhack

@@ -3,7 +3,7 @@
 #pragma once
 
 // platform.h before Xlib: X.h defines None, Bool and Status as macros.
-#include "platform/common/posix/poll_loop_parts.h"
+#include "platform/common/posix/poll_loop.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -42,23 +42,12 @@ struct HackDisplay {
 };
 extern HackDisplay hackDisplay;
 
-using HackLoop = common::PollLoopRecord;
-extern HackLoop hackLoop;
+// The savers' one loop, with the X events of the user-interface thread's connection.
+extern common::PollLoop hackLoop;
+void attachLoop();  // openTarget, on the loop's thread
+void windowLost();  // async-signal-safe: the window went away; the run ends
 
 constexpr int minimumSide = 16;    // a smaller window still gets a picture this big (clipped)
-
-bool onUiThread();
-bool isOurWindow(WindowHandle window);
-void wakeLoop();                   // async-signal-safe
-std::intptr_t callProcedure(unsigned message, WParam w, LParam l);
-
-// Runs body on the user-interface thread and returns its result; from another thread it
-// waits, unless the loop has ended or an outside close is under way (then: fallback).
-std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback);
-void forgetWindow();               // the window is no longer ours: timers, waiters, handle
-
-// Timers (xhack_loop.cpp): due ticks become timer messages on the loop.
-void killAllTimers();
 
 // Frame images (xhack_image.cpp): one picture-sized image of the window's visual, shared
 // memory when offered. Called under drawLock.

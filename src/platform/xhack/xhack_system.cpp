@@ -22,7 +22,7 @@ namespace platform::xhack {
 // --- shell ---------------------------------------------------------------------------
 
 bool restartProgram(const std::wstring&) {
-    hackLoop.restart = true;  // the entry point runs the program again after the loop
+    hackLoop.requestRestart();  // the entry point runs the program again after the loop
     return true;
 }
 

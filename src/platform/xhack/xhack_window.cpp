@@ -35,22 +35,15 @@ int screenWidth() { return hackDisplay.width.load(); }
 int screenHeight() { return hackDisplay.height.load(); }
 
 bool clientRect(WindowHandle window, Rect& out) {
-    if (!isOurWindow(window)) return false;
+    if (!hackLoop.isOurWindow(window)) return false;
     out = Rect{0, 0, hackDisplay.width.load(), hackDisplay.height.load()};
     return true;
 }
 
 WindowHandle createMainWindow(const WindowSpec& spec) {
-    if (hackDisplay.target == 0 || hackLoop.handle.load() != 0) return 0;
-    hackLoop.uiThread = std::this_thread::get_id();
-    hackLoop.procedure = spec.procedure;
+    if (hackDisplay.target == 0 || hackLoop.hasWindow() || !hackLoop.onUiThread()) return 0;
     const WindowHandle handle = static_cast<WindowHandle>(hackDisplay.target);
-    hackLoop.handle = handle;
-    if (callProcedure(msg::Create, 0, 0) == -1) {
-        forgetWindow();
-        return 0;
-    }
-    return handle;
+    return hackLoop.adoptWindow(handle, spec.procedure) ? handle : 0;
 }
 
 // The daemon shows, stacks and owns the window.
@@ -58,14 +51,14 @@ void showWindow(WindowHandle, int) {}
 void bringToFront(WindowHandle) {}
 
 void updateWindow(WindowHandle window) {
-    if (!isOurWindow(window)) return;
-    runOnUiThread([] { return callProcedure(msg::Paint, 0, 0); }, 0);
+    if (!hackLoop.isOurWindow(window)) return;
+    hackLoop.runOnUiThread([] { return hackLoop.callProcedure(msg::Paint, 0, 0); }, 0);
 }
 
 // The cursor belongs to the daemon: only the display counter is kept.
-int showCursor(bool show) { return hackLoop.cursorCount.fetch_add(show ? 1 : -1) + (show ? 1 : -1); }
+int showCursor(bool show) { return hackLoop.showCursor(show); }
 
-DeviceContext windowDeviceContext(WindowHandle window) { return isOurWindow(window) ? window : 0; }
+DeviceContext windowDeviceContext(WindowHandle window) { return hackLoop.isOurWindow(window) ? window : 0; }
 void releaseDeviceContext(WindowHandle, DeviceContext) {}  // a token holds no resource
 DeviceContext beginPaint(WindowHandle window) { return windowDeviceContext(window); }
 void endPaint(WindowHandle) {}
@@ -117,7 +110,7 @@ void keepPresentedPicture(Surface, int, int, int, int) {}
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     auto* frame = reinterpret_cast<const FrameSurface*>(surface);
-    if (frame == nullptr || !isOurWindow(dc) || width <= 0 || height <= 0) return;
+    if (frame == nullptr || !hackLoop.isOurWindow(dc) || width <= 0 || height <= 0) return;
     std::lock_guard lock(hackDisplay.drawLock);
     if (!liveSurfaces.contains(frame)) return;
     if (frame->direct)
@@ -127,7 +120,7 @@ void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int wi
 }
 
 void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {
-    if (!isOurWindow(dc) || picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) return;
+    if (!hackLoop.isOurWindow(dc) || picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) return;
     std::lock_guard lock(hackDisplay.drawLock);
     putPicture(picture.pixels.data(), picture.width, picture.height, x, y);
 }

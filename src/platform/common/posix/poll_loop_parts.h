@@ -1,6 +1,5 @@
-// poll_loop_parts.h — what the backends whose message loop is one poll (the X11 hack, the
-// Wayland saver) keep alike: window timers, and calls the worker hands to the loop's
-// thread.
+// poll_loop_parts.h — the parts of the savers' one poll loop (poll_loop.h): window timers,
+// and calls the worker hands to the loop's thread.
 //
 // WindowTimers: set and killed from either thread; the loop fires the due ones and learns
 // how long it may wait. UiCallQueue: a call from another thread waits for the loop to run
@@ -18,24 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
-#include "platform/platform.h"
 
 namespace platform::common {
-
-// The loop's record: its thread, its one window (the hack's adopted window, the saver's
-// surface) and how the loop ends.
-struct PollLoopRecord {
-    std::thread::id uiThread{};    // the thread that runs the loop
-    WindowProcedure procedure = nullptr;
-    std::atomic<WindowHandle> handle{0};  // the window while it is ours, else 0
-    std::atomic<bool> quitRequested{false};
-    std::atomic<int> quitCode{0};
-    std::atomic<bool> loopEnded{false};
-    std::atomic<int> cursorCount{0};
-    std::atomic<bool> restart{false};  // a tuning's REPEAT: run the program again after the loop
-};
 
 class WindowTimers {
 public:

@@ -1,0 +1,97 @@
+// poll_loop.h — the one message loop of the screen savers (the X11 hack, the Wayland
+// saver): one window, one display connection, and one poll over the connection, a wake-up
+// pipe and the end signals' signalfd.
+//
+// A saver fills in a LoopConnection (how its connection is flushed, read and dispatched
+// around the wait) and owns one PollLoop; the platform calls of the message loop (run,
+// quit, send, the default procedure, timers) are the loop's, bound by linux_bind.cpp.
+//
+// Every reason to end (an end signal, requestEnd from the saver: a destroyed window, the
+// user's return, a lost connection) becomes one close from outside on the loop's thread.
+// Waiting calls are released before it, so a procedure that stops the worker never waits
+// for a worker that waits for it. Without a window there is nothing to close, and the
+// loop simply ends.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "platform/common/posix/poll_loop_parts.h"
+#include "platform/platform.h"
+
+namespace platform::common {
+
+// What a saver's display connection does around the loop's one wait. Called on the loop's
+// thread only.
+class LoopConnection {
+public:
+    virtual ~LoopConnection() = default;
+    // Before the wait: sends what is queued and dispatches what was read already. Returns
+    // the descriptor to wait on, -1 when the connection is gone (then finishWait is not
+    // called); sets `ready` when events are waiting already, so the loop must not block.
+    virtual int prepareWait(bool& ready) = 0;
+    // After the wait, whenever prepareWait gave a descriptor: reads (when `readable`) and
+    // dispatches. False when the connection is gone.
+    virtual bool finishWait(bool readable) = 0;
+};
+
+class PollLoop {
+public:
+    // On the loop's thread, before the window is made: this thread runs the loop and the
+    // connection is its source of events. Opens the wake-up pipe.
+    void attach(LoopConnection& connection);
+
+    // --- the window ----------------------------------------------------------------
+    // Takes the window: `handle` with `procedure`, then msg::Create; false (and nothing
+    // kept) when the procedure refuses it.
+    bool adoptWindow(WindowHandle handle, WindowProcedure procedure);
+    bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
+    bool isOurWindow(WindowHandle window) const { return window != 0 && window == handle_.load(); }
+    bool hasWindow() const { return handle_.load() != 0; }
+    std::intptr_t callProcedure(unsigned message, WParam w, LParam l);  // loop's thread
+    // Runs body on the loop's thread and returns its result; from another thread it waits,
+    // unless the loop has ended or an outside close is under way (then: fallback).
+    std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback);
+    int showCursor(bool show);  // the display count, as Windows keeps it
+
+    // --- ending and restarting ---------------------------------------------------------
+    void wake();        // async-signal-safe: the loop takes another turn
+    void requestEnd();  // async-signal-safe: the loop closes the window at its next turn
+    bool endRequested() const { return endRequested_.load(); }
+    void requestRestart() { restart_ = true; }  // a tuning's REPEAT
+    // The restart was asked for and no end signal has come (see end_signals.h).
+    bool restartAllowed() const;
+
+    // --- the platform calls of the message loop -----------------------------------------
+    int runMessageLoop();
+    void postQuit(int code);
+    std::intptr_t sendMessage(WindowHandle window, unsigned message, WParam w, LParam l);
+    std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WParam w, LParam l);
+    bool setTimer(WindowHandle window, unsigned id, unsigned periodMs);
+    bool killTimer(WindowHandle window, unsigned id);
+
+private:
+    void forgetWindow();  // the window is no longer ours: timers, waiters, handle
+    void dispatchOutsideClose();
+    void drainWakePipe();
+    void waitForEvents(int waitMs);
+
+    LoopConnection* connection_ = nullptr;
+    std::thread::id uiThread_{};
+    WindowProcedure procedure_ = nullptr;
+    std::atomic<WindowHandle> handle_{0};  // the window while it is ours, else 0
+    std::atomic<bool> quitRequested_{false};
+    std::atomic<int> quitCode_{0};
+    std::atomic<bool> loopEnded_{false};
+    std::atomic<bool> endRequested_{false};
+    std::atomic<bool> restart_{false};
+    std::atomic<int> cursorCount_{0};
+    std::atomic<int> wakeWrite_{-1};
+    int wakeRead_ = -1;
+    WindowTimers timers_;
+    UiCallQueue calls_;
+};
+
+}  // namespace platform::common

@@ -1,0 +1,161 @@
+// The savers' one poll loop, with a connection of the test's own (a pipe): every reason
+// to end becomes one close from outside, calls from another thread are never left waiting.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "platform/common/posix/end_signals.h"
+#include "platform/common/posix/poll_loop.h"
+#include "shell/messages.h"
+
+namespace common = platform::common;
+
+namespace {
+
+// A connection whose events are bytes in a pipe: 'c' asks for a close from the window's
+// side (the window destroyed), 'x' loses the connection.
+class PipeConnection final : public common::LoopConnection {
+public:
+    PipeConnection() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            read_ = fds[0];
+            write_ = fds[1];
+        }
+    }
+    ~PipeConnection() override {
+        close(read_);
+        close(write_);
+    }
+    void send(char byte) const { [[maybe_unused]] const ssize_t n = write(write_, &byte, 1); }
+    int prepareWait(bool& ready) override {
+        ready = false;
+        return lost_ ? -1 : read_;
+    }
+    bool finishWait(bool readable) override {
+        char byte;
+        while (readable && read(read_, &byte, 1) == 1) {
+            if (byte == 'x') lost_ = true;
+            if (byte == 'c' && loop != nullptr) loop->requestEnd();
+        }
+        return !lost_;
+    }
+    common::PollLoop* loop = nullptr;
+
+private:
+    int read_ = -1, write_ = -1;
+    bool lost_ = false;
+};
+
+common::PollLoop* current = nullptr;
+std::atomic<int> closes{0};
+std::atomic<int> ticks{0};
+
+// The show's window procedure, as far as the loop sees it: a close goes through to the
+// default procedure, whose destruction ends the loop.
+std::intptr_t procedure(platform::WindowHandle window, unsigned message, platform::WParam w, platform::LParam l) {
+    switch (message) {
+    case msg::Close:
+        ++closes;
+        return current->defaultWindowProcedure(window, message, w, l);
+    case msg::Destroy:
+        current->postQuit(0);
+        return 0;
+    case msg::Timer:
+        ++ticks;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+struct LoopRun {
+    PipeConnection connection;
+    common::PollLoop loop;
+    LoopRun() {
+        current = &loop;
+        connection.loop = &loop;
+        closes = 0;
+        ticks = 0;
+        loop.attach(connection);
+    }
+};
+
+}  // namespace
+
+TEST(PollLoopTest, EveryReasonToEndIsOneCloseFromOutside) {
+    struct Case {
+        const char* what;
+        void (*end)(LoopRun&);
+    };
+    const Case cases[] = {
+        {"the window went away", [](LoopRun& run) { run.connection.send('c'); }},
+        {"the connection was lost", [](LoopRun& run) { run.connection.send('x'); }},
+        {"the saver asked for the end", [](LoopRun& run) { run.loop.requestEnd(); }},
+    };
+    for (const Case& c : cases) {
+        LoopRun run;
+        ASSERT_TRUE(run.loop.adoptWindow(7, procedure)) << c.what;
+        EXPECT_TRUE(run.loop.setTimer(7, 1, 10));
+        std::thread outside([&] {
+            while (ticks.load() < 2) std::this_thread::yield();  // the loop is running
+            c.end(run);
+        });
+        EXPECT_EQ(run.loop.runMessageLoop(), 0) << c.what;
+        outside.join();
+        EXPECT_EQ(closes.load(), 1) << c.what;
+        EXPECT_FALSE(run.loop.hasWindow()) << c.what;
+    }
+}
+
+TEST(PollLoopTest, WithoutAWindowAnEndEndsTheLoop) {
+    LoopRun run;
+    run.connection.send('c');
+    EXPECT_EQ(run.loop.runMessageLoop(), 0);
+    EXPECT_EQ(closes.load(), 0);
+}
+
+TEST(PollLoopTest, CallsFromAnotherThreadRunOnTheLoopOrAreReleased) {
+    LoopRun run;
+    ASSERT_TRUE(run.loop.adoptWindow(7, procedure));
+    std::atomic<std::intptr_t> answered{0}, afterEnd{0};
+    std::thread worker([&] {
+        answered = run.loop.runOnUiThread([&] { return std::intptr_t(run.loop.onUiThread() ? 42 : 1); }, -1);
+        run.loop.requestEnd();
+        // Asked for while the close is under way or after the loop: the fallback, at once.
+        while (run.loop.hasWindow()) std::this_thread::yield();
+        afterEnd = run.loop.runOnUiThread([] { return std::intptr_t(5); }, -1);
+    });
+    EXPECT_EQ(run.loop.runMessageLoop(), 0);
+    worker.join();
+    EXPECT_EQ(answered.load(), 42);
+    EXPECT_EQ(afterEnd.load(), -1);
+}
+
+namespace {
+
+// In a program of its own, as a saver starts: the end signals first, then the loop; a
+// SIGTERM sent to the process ends the run with one close.
+[[noreturn]] void signalEndsTheRun() {
+    common::installEndSignals();
+    LoopRun run;
+    if (!run.loop.adoptWindow(7, procedure)) _exit(3);
+    std::thread sender([] { kill(getpid(), SIGTERM); });
+    const int code = run.loop.runMessageLoop();
+    sender.join();
+    if (code != 0 || closes.load() != 1) _exit(4);
+    if (!common::endSignalled() || run.loop.restartAllowed()) _exit(5);
+    _exit(0);
+}
+
+}  // namespace
+
+TEST(PollLoopTest, AnEndSignalEndsTheRunWithOneClose) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(signalEndsTheRun(), ::testing::ExitedWithCode(0), "");
+}
