@@ -3,7 +3,9 @@
 
 #include <atomic>
 
+#include "platform/common/posix/clock_threads.h"
 #include "platform/common/posix/end_signals.h"
+#include "platform/common/posix/saver_services.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/wayland/wayland_backend.h"
@@ -28,26 +30,24 @@ bool openWaylandSaver(const std::string& outputName, std::string& error) { retur
 bool waylandRestartRequested() { return wayland::restartRequested(); }
 void closeWaylandSaver() { wayland::closeSaver(); }
 
-#define PLATFORM_FN(result, name, params, args)                              \
+// Who answers each call, by backend: `desktop`, `hack` and `wayland` are the qualifiers
+// that name the answering function (a namespace, or the savers' loop object).
+#define LINUX_FN(result, name, params, args, desktop, hack, wayland)        \
     result name params {                                                     \
         switch (selectedBackend.load(std::memory_order_relaxed)) {           \
-        case LinuxBackend::Desktop: return sdl::name args;                   \
-        case LinuxBackend::Hack: return xhack::name args;                    \
-        case LinuxBackend::Wayland: return wayland::name args;               \
+        case LinuxBackend::Desktop: return desktop name args;                \
+        case LinuxBackend::Hack: return hack name args;                      \
+        case LinuxBackend::Wayland: return wayland name args;                \
         default: return headless::name args;                                 \
         }                                                                    \
     }
-// The savers' message loop is their one poll loop's.
-#define PLATFORM_LOOP_FN(result, name, params, args)                         \
-    result name params {                                                     \
-        switch (selectedBackend.load(std::memory_order_relaxed)) {           \
-        case LinuxBackend::Desktop: return sdl::name args;                   \
-        case LinuxBackend::Hack: return xhack::loop().name args;             \
-        case LinuxBackend::Wayland: return wayland::loop().name args;        \
-        default: return headless::name args;                                 \
-        }                                                                    \
-    }
+#define PLATFORM_FN(r, n, p, a) LINUX_FN(r, n, p, a, sdl::, xhack::, wayland::)
+#define PLATFORM_LOOP_FN(r, n, p, a) LINUX_FN(r, n, p, a, sdl::, xhack::loop()., wayland::loop().)
+#define PLATFORM_CLOCK_FN(r, n, p, a) LINUX_FN(r, n, p, a, posix::, posix::, posix::)
+#define PLATFORM_SAVER_FN(r, n, p, a) LINUX_FN(r, n, p, a, sdl::, saver::, saver::)
+#define PLATFORM_FILES_FN(r, n, p, a) LINUX_FN(r, n, p, a, headless::, headless::, headless::)
 #include "platform/platform_functions.inc"
 #undef PLATFORM_FN
+#undef LINUX_FN
 
 }  // namespace platform

@@ -15,7 +15,11 @@
 
 namespace platform::sdl {
 
+// Time and threads, pictures and files are shared with the other Linux backends
+// (linux_bind.cpp binds them).
 #define PLATFORM_FN(result, name, parameters, arguments) result name parameters;
+#define PLATFORM_CLOCK_FN(result, name, parameters, arguments)
+#define PLATFORM_FILES_FN(result, name, parameters, arguments)
 #include "platform/platform_functions.inc"
 #undef PLATFORM_FN
 

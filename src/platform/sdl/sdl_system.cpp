@@ -1,7 +1,6 @@
 // sdl_system.cpp — time, threads, message boxes, the clipboard, the shell, pictures and
 // files for the desktop program.
 #include <spawn.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,8 +46,6 @@ std::string utf8FromLatin1(const std::string& text) {
 }
 
 }  // namespace
-
-#include "platform/common/posix/posix_time_threads.inc"
 
 // --- dialogs -------------------------------------------------------------------------
 
@@ -167,6 +164,7 @@ bool restartProgram(const std::wstring& programPath) {
     return failed == 0;
 }
 
-#include "platform/common/linux_services.inc"
+// No launcher: it is a Windows program; none runs beside this one.
+bool sendToLauncher(unsigned, WParam, LParam) { return false; }
 
 }  // namespace platform::sdl

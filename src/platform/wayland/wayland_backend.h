@@ -29,9 +29,13 @@
 
 namespace platform::wayland {
 
-// The message loop's calls are the savers' one loop's (loop()), bound by linux_bind.cpp.
+// The message loop's calls are the savers' one loop's (loop()); time and threads, what a
+// saver must not do, pictures and files are shared too (linux_bind.cpp binds them all).
 #define PLATFORM_FN(result, name, parameters, arguments) result name parameters;
 #define PLATFORM_LOOP_FN(result, name, parameters, arguments)
+#define PLATFORM_CLOCK_FN(result, name, parameters, arguments)
+#define PLATFORM_SAVER_FN(result, name, parameters, arguments)
+#define PLATFORM_FILES_FN(result, name, parameters, arguments)
 #include "platform/platform_functions.inc"
 #undef PLATFORM_FN
 

@@ -164,8 +164,29 @@ bool restartProgram(const std::wstring&) {
     return true;
 }
 
-// --- pictures, files, launcher: the same services as the Linux backends ----------------
-#include "platform/common/linux_services.inc"
+// --- pictures and files: the headless backend's; no launcher ------------------------
+
+bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out) {
+    return headless::resourceBytes(name, out);
+}
+
+bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out) {
+    return headless::decodePicture(bytes, size, out);
+}
+
+bool decodePictureFile(const std::wstring& path, DecodedPicture& out) {
+    return headless::decodePictureFile(path, out);
+}
+
+bool fileExists(const std::wstring& path) { return common::fileExists(path); }
+bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name) {
+    return common::firstFileMatching(folder, prefix, name);
+}
+bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out) {
+    return common::readSmallFile(path, limit, out);
+}
+
+bool sendToLauncher(unsigned, WParam, LParam) { return false; }
 
 }  // namespace platform::web
 

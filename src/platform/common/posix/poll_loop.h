@@ -60,7 +60,12 @@ public:
     void wake();        // async-signal-safe: the loop takes another turn
     void requestEnd();  // async-signal-safe: the loop closes the window at its next turn
     bool endRequested() const { return endRequested_.load(); }
-    void requestRestart() { restart_ = true; }  // a tuning's REPEAT
+    // A tuning's REPEAT: the entry point runs the program again in place after the loop,
+    // so the daemon's or the idle manager's process stays the one it knows.
+    bool restartProgram(const std::wstring&) {
+        restart_ = true;
+        return true;
+    }
     // The restart was asked for and no end signal has come (see end_signals.h).
     bool restartAllowed() const;
 

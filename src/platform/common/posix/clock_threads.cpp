@@ -1,10 +1,13 @@
-// posix_time_threads.inc — time and threads as every Linux backend with threads answers
-// them (the SDL window, the X11 hack, the Wayland saver): a steady millisecond clock,
-// sleeps kept to 1 ms by a small timer slack, and the worker as a detached thread.
-// Included inside a backend's namespace after <sys/prctl.h>, <chrono>, <system_error>
-// and <thread>.
+// clock_threads.cpp — the steady clock, sleeps and the worker's thread of the Linux backends.
+#include "platform/common/posix/clock_threads.h"
 
-// --- time ----------------------------------------------------------------------------
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace platform::posix {
 
 std::uint32_t milliseconds() {
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
@@ -21,8 +24,6 @@ void raiseTimerResolution() {
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
 }
 
-// --- threads -------------------------------------------------------------------------
-
 bool startThread(void (*body)()) {
     if (body == nullptr) return false;
     try {
@@ -32,3 +33,5 @@ bool startThread(void (*body)()) {
         return false;
     }
 }
+
+}  // namespace platform::posix
