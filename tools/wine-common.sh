@@ -1,6 +1,6 @@
 # wine-common.sh — what the Wine tests share: a virtual X display, one fresh 64-bit Wine
 # prefix with a persistent server, and the waits and checks around Wine processes.
-# Sourced by tools/wine-test and tools/installer-test.
+# Sourced by tools/wine-test and tools/installer-test, and by tools/difftest for its Wine runs.
 #
 # The sourcing script sets, before it calls anything here:
 #   test_name   the prefix of every message ("wine-test")
@@ -138,8 +138,10 @@ make_prefix() {
     start=$(now_ms)
     timeout 300 "$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; die "wineboot failed"; }
     timeout 300 "$wineserver" -w || die "the Wine server did not settle after wineboot"
-    # Keep one server for the whole test: every later start is then quick.
-    "$wineserver" -p || die "could not start the Wine server"
+    # Keep one server for the whole test: every later start is then quick. It runs on after
+    # this returns, so it gets none of the caller's output: whoever reads that (a pipe) would
+    # wait for it to end.
+    "$wineserver" -p </dev/null >"$work/wineserver.log" 2>&1 || die "could not start the Wine server"
     {
         echo 'REGEDIT4'
         echo
