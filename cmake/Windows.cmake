@@ -85,7 +85,7 @@ if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
   add_executable(glimmerset_render ${CMAKE_SOURCE_DIR}/src/main/windows_render_main.cpp
     ${CMAKE_SOURCE_DIR}/src/main/options.cpp ${CMAKE_SOURCE_DIR}/src/main/render.cpp
     ${CMAKE_SOURCE_DIR}/src/main/frame_checksum.cpp ${CMAKE_SOURCE_DIR}/src/main/tuning_file.cpp
-    ${CMAKE_SOURCE_DIR}/src/main/output_file.cpp
+    ${CMAKE_SOURCE_DIR}/src/main/output_file.cpp ${CMAKE_SOURCE_DIR}/src/main/output_target.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/headless/bind.cpp)
   set_target_properties(glimmerset_render PROPERTIES OUTPUT_NAME glimmerset
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

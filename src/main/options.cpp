@@ -61,6 +61,7 @@ const char* usageText() {
            "                    any key, button, wheel or pointer motion ends it\n"
            "  --output NAME     the output the Wayland saver shows the show on (default: the largest)\n"
            "  --render OUT.png  render without a window and write the last frame as PNG\n"
+           "                    ('-' is standard output)\n"
            "  --record OUT.y4m  render without a window and write every frame as YUV4MPEG2\n"
            "                    (4:2:0, BT.601 limited range; '-' is standard output)\n"
            "  --checksum        render without a window and print the last frame's checksum\n"
@@ -238,12 +239,16 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         error = "unexpected argument '" + out.rest.front() + "' after the Wayland saver's options";
         return false;
     }
-    if (out.checksum && out.recordOut == "-") {
-        error = "--checksum and --record - would both write to standard output";
+    if (out.checksum && (out.recordOut == "-" || (out.render && out.renderOut == "-"))) {
+        error = std::string("--checksum and ") + (out.recordOut == "-" ? "--record" : "--render") +
+                " - would both write to standard output";
         return false;
     }
-    if (out.render && !out.recordOut.empty() && out.recordOut != "-" && sameOutputFile(out.renderOut, out.recordOut)) {
-        error = "--render and --record name the same file '" + out.recordOut + "'";
+    if (out.render && !out.recordOut.empty() && sameOutputFile(out.renderOut, out.recordOut)) {
+        error = "--render and --record name the same " +
+                (out.renderOut == out.recordOut ? (out.recordOut == "-" ? std::string("standard output")
+                                                                         : "file '" + out.recordOut + "'")
+                                                : "file ('" + out.renderOut + "' and '" + out.recordOut + "')");
         return false;
     }
     if (hack && !out.rest.empty()) {

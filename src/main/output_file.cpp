@@ -1,4 +1,4 @@
-// output_file.cpp — temporary beside the target, renamed into place when complete.
+// output_file.cpp — temporary beside the final target, renamed into place when complete.
 #include "main/output_file.h"
 
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "main/output_target.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -30,27 +32,23 @@ int processId() { return _getpid(); }
 int processId() { return static_cast<int>(getpid()); }
 #endif
 
-// A name that exists and is not a plain file: written directly, never replaced.
-bool isSpecialFile(const std::string& path) {
-#ifdef _WIN32
-    struct _stat64 info;
-    if (_wstat64(wide(path).c_str(), &info) != 0) return false;
-#else
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return false;
-#endif
-    return (info.st_mode & S_IFMT) != S_IFREG;
+// The one line an error gives; standard output is no file name.
+std::string cannotWrite(const std::string& path, int reason) {
+    return (path == "-" ? std::string("cannot write to standard output") : "cannot write '" + path + "'") +
+           (reason != 0 ? std::string(": ") + std::strerror(reason) : "");
 }
 
-// Created exclusively, so that a name someone else holds is never written into.
-std::FILE* createNew(const std::string& path) {
+// Created exclusively, so that a name someone else holds is never written into; `mode`
+// is narrowed by the umask, as for any new file.
+std::FILE* createNew(const std::string& path, int mode) {
 #ifdef _WIN32
+    (void)mode;
     const int fd = _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
     std::FILE* file = _wfdopen(fd, L"wb");
     if (!file) _close(fd);
 #else
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return nullptr;
     std::FILE* file = fdopen(fd, "wb");
     if (!file) close(fd);
@@ -58,11 +56,33 @@ std::FILE* createNew(const std::string& path) {
     return file;
 }
 
-std::FILE* openExisting(const std::string& path) {
+std::FILE* streamOn(int descriptor) {
 #ifdef _WIN32
-    return _wfopen(wide(path).c_str(), L"wb");
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (!file) _close(descriptor);
 #else
-    return std::fopen(path.c_str(), "wb");
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (!file) close(descriptor);
+#endif
+    return file;
+}
+
+// The new file gets the earlier one's owner where the user may give it (root may) and its
+// mode but the set-id bits, which a write into the file would have cleared as well.
+bool keepModeAndOwner(std::FILE* file, const OutputTarget& target) {
+#ifdef _WIN32
+    (void)file;
+    (void)target;
+    return true;
+#else
+    if (!target.exists) return true;
+    const int fd = fileno(file);
+    const auto owner = static_cast<uid_t>(target.owner);
+    const auto group = static_cast<gid_t>(target.group);
+    // Only root may give a file away; the group may still be one of the user's. Where
+    // neither is allowed the file is the user's own, as any new file of theirs.
+    if (fchown(fd, owner, group) != 0 && fchown(fd, static_cast<uid_t>(-1), group) != 0) errno = 0;
+    return fchmod(fd, static_cast<mode_t>(target.mode & 01777)) == 0;
 #endif
 }
 
@@ -125,21 +145,34 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
     failed_ = false;
     failedErrno_ = 0;
-    if (isSpecialFile(path)) {
-        file_ = openExisting(path);
+    OutputTarget target;
+    int reason = 0;
+    if (!findOutputTarget(path, target, reason)) {
+        error = cannotWrite(path, reason);
+        return false;
+    }
+    if (target.descriptor >= 0) {
+        file_ = streamOn(target.descriptor);
     } else {
+        // A short name of its own, not the target's with a suffix: a name near the
+        // system's length limit has no room left for one.
+        target_ = target.file;
+        const int mode = target.exists ? static_cast<int>(target.mode & 0777) : 0666;
         for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-            char suffix[48];
-            std::snprintf(suffix, sizeof suffix, ".part-%d-%d", processId(), attempt);
-            temporary_ = path + suffix;
-            file_ = createNew(temporary_);
+            temporary_ = folderOf(target_) + ".glimmerset-" + std::to_string(processId()) + "-" + std::to_string(attempt);
+            file_ = createNew(temporary_, mode);
             if (!file_ && errno != EEXIST) break;
+        }
+        if (file_ && !keepModeAndOwner(file_, target)) {
+            reason = errno;
+            discard();
+            errno = reason;
         }
         if (file_) cleanupSlot_ = claimCleanup(temporary_);
         else temporary_.clear();
     }
     if (!file_) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = cannotWrite(path, errno);
         return false;
     }
     return true;
@@ -156,7 +189,7 @@ bool OutputFile::write(const void* bytes, std::size_t size) {
 
 bool OutputFile::commit(std::string& error) {
     if (!file_) {
-        error = "cannot write '" + path_ + "'";
+        error = cannotWrite(path_, 0);
         return false;
     }
     int reason = failedErrno_;
@@ -174,12 +207,12 @@ bool OutputFile::commit(std::string& error) {
         reason = errno;
     }
     file_ = nullptr;
-    if (good && !temporary_.empty() && !moveIntoPlace(temporary_, path_)) {
+    if (good && !temporary_.empty() && !moveIntoPlace(temporary_, target_)) {
         good = false;
         reason = errno;
     }
     if (!good) {
-        error = "cannot write '" + path_ + "'" + (reason != 0 ? std::string(": ") + std::strerror(reason) : "");
+        error = cannotWrite(path_, reason);
         if (!temporary_.empty()) removeFile(temporary_);
     }
     temporary_.clear();
@@ -207,10 +240,40 @@ void installOutputCleanup() {
 #endif
 }
 
+namespace {
+
+#ifdef _WIN32
+// A name that exists and is not a plain file (NUL, a console): it takes both outputs.
+bool isSpecialFile(const std::string& path) {
+    struct _stat64 info;
+    return _wstat64(wide(path).c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG;
+}
+#else
+// What a name opens: standard output for "-", else what the name leads to now.
+bool identify(const std::string& name, struct stat& info) {
+    return name == "-" ? fstat(STDOUT_FILENO, &info) == 0 : stat(name.c_str(), &info) == 0;
+}
+#endif
+
+}  // namespace
+
 bool sameOutputFile(const std::string& a, const std::string& b) {
-    if (isSpecialFile(a)) return false;  // /dev/null takes both; nothing is replaced there
+    if (a == "-" && b == "-") return true;  // one stream cannot carry two files
+#ifdef _WIN32
+    if (a == "-" || b == "-") return false;
+    if (isSpecialFile(a)) return false;  // NUL takes both; nothing is replaced there
+#else
+    struct stat ia {}, ib {};
+    const bool haveA = identify(a, ia), haveB = identify(b, ib);
+    if (haveA || haveB) {
+        // One object under two names, links and descriptors followed; a device such as
+        // /dev/null (or a terminal) takes both.
+        return haveA && haveB && ia.st_dev == ib.st_dev && ia.st_ino == ib.st_ino && !S_ISCHR(ia.st_mode);
+    }
+#endif
+    // Neither is there yet: the names their links end at, spelled alike.
     std::error_code ec;
-    const auto pa = pathOf(a), pb = pathOf(b);
+    const auto pa = pathOf(finalTarget(a)), pb = pathOf(finalTarget(b));
     if (std::filesystem::equivalent(pa, pb, ec) && !ec) return true;
     const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(pa, ec), ec);
     if (ec) return pa.lexically_normal() == pb.lexically_normal();

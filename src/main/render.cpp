@@ -21,11 +21,6 @@
 #include "shell/app.h"
 #include "shell/window.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 // The PNG is encoded in memory and written through OutputFile, which opens UTF-8 names as
 // themselves on every system and reports every failed write.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -50,37 +45,22 @@ void drawProgress(int steps) {
 
 // The recording: opened (and its header written) before the run, one frame per present.
 struct Recording {
-    OutputFile file;         // a file of its own
-    bool toStdout = false;   // "-": standard output, written directly
+    OutputFile file;         // a file of its own, or standard output ("-")
     bool active = false;
     bool failed = false;
     std::vector<std::uint8_t> frame;
 };
 Recording recording;
 
-bool writeRecording(const void* bytes, std::size_t size) {
-    if (!recording.toStdout) return recording.file.write(bytes, size);
-    return std::fwrite(bytes, 1, size, stdout) == size;
-}
+bool writeRecording(const void* bytes, std::size_t size) { return recording.file.write(bytes, size); }
 
 bool openRecording(const std::string& path, int width, int height, int framesPerSecond, std::string& error) {
     recording.failed = false;
-    recording.toStdout = path == "-";
-    if (recording.toStdout) {
-#ifdef _WIN32
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    } else if (!recording.file.open(path, error)) {
-        return false;
-    }
+    if (!recording.file.open(path, error)) return false;
     recording.active = true;
-#ifdef SIGPIPE
-    // A reader that stops early (ffmpeg with -t, head) is a write error, not a killed process.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
     const std::string header = y4mHeader(width, height, framesPerSecond);
     if (writeRecording(header.data(), header.size())) return true;
-    error = "cannot write the recording '" + path + "'";
+    error = "cannot write the recording " + (path == "-" ? std::string("to standard output") : "'" + path + "'");
     return false;
 }
 
@@ -99,11 +79,6 @@ void recordFrame(int) {
 bool finishRecording(bool runSucceeded, std::string& error) {
     if (!recording.active) return true;
     recording.active = false;
-    if (recording.toStdout) {
-        if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && !recording.failed) return true;
-        error = "cannot write the recording to standard output";
-        return false;
-    }
     if (!runSucceeded) {
         recording.file.discard();  // a run that failed leaves no video that looks complete
         return true;
@@ -137,6 +112,10 @@ std::vector<unsigned char> encodePng(const headless::WindowImage& image) {
 
 int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     installOutputCleanup();
+#ifdef SIGPIPE
+    // A reader that stops early (ffmpeg with -t, head) is a write error, not a killed process.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::string error;
     // Both files exist (as temporaries) before the run: a folder that takes no file is
     // found out now, not after a long render.

@@ -66,6 +66,8 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--record", "-", "--checksum", "--size", "64x64", "--frames", "3"},
         {"--render", "a.png", "--record", "a.png", "--size", "64x64", "--frames", "3"},
         {"--render", "a.png", "--record", "./sub/../a.png", "--size", "64x64", "--frames", "3"},
+        {"--render", "-", "--checksum", "--size", "64x64", "--frames", "3"},
+        {"--render", "-", "--record", "-", "--size", "64x64", "--frames", "3"},
         // The Wayland saver draws into no window of its own choosing and reads no
         // Windows-style argument; an output only means something to it.
         {"--output", "HDMI-A-1"},

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #else
 #include <process.h>
@@ -11,6 +15,8 @@
 #endif
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,6 +125,202 @@ TEST_F(OutputFileTest, AFolderThatTakesNoFileIsFoundAtOpen) {
     EXPECT_NE(error.find("missing/a.png"), std::string::npos) << error;
 }
 
+#ifndef _WIN32
+// Standard output pointed at a file of the fixture for one test, as a shell's `>` or `>>` does.
+class StdoutInto {
+public:
+    StdoutInto(const std::string& file, int flags) {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    }
+    ~StdoutInto() {
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+mode_t modeOf(const std::string& file) {
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+std::vector<std::string> temporariesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind(".glimmerset-", 0) == 0) out.push_back(entry.path().string());
+    return out;
+}
+
+TEST_F(OutputFileTest, ALinkIsWrittenThroughAndStaysALink) {
+    fs::create_directories(folder / "pictures");
+    put(path("pictures/today.png"), "earlier");
+    fs::create_symlink("pictures/today.png", path("today.png"));  // relative, as `ln -s` makes it
+    fs::create_symlink("today.png", path("again.png"));           // a link to a link
+    fs::create_symlink("pictures/new.png", path("dangling.png")); // its target not made yet
+    for (const char* name : {"today.png", "again.png", "dangling.png"}) {
+        OutputFile out;
+        std::string error;
+        ASSERT_TRUE(out.open(path(name), error)) << name << ": " << error;
+        out.write(name, std::strlen(name));
+        ASSERT_TRUE(out.commit(error)) << name << ": " << error;
+    }
+    EXPECT_TRUE(fs::is_symlink(path("today.png")));
+    EXPECT_TRUE(fs::is_symlink(path("again.png")));
+    EXPECT_TRUE(fs::is_symlink(path("dangling.png")));
+    EXPECT_EQ(contents(path("pictures/today.png")), "again.png");
+    EXPECT_EQ(contents(path("pictures/new.png")), "dangling.png");
+    EXPECT_EQ(names().size(), 4u);  // pictures/ and the three links, no temporary
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "pictures"), fs::directory_iterator()), 2);
+}
+
+TEST_F(OutputFileTest, AnEarlierFilesModeIsKeptAndANewFileFollowsTheUmask) {
+    std::vector<mode_t> modes{0600, 0640, 0604, 0755};
+    if (::geteuid() == 0) modes.push_back(0444);  // root may replace it, as root's `>` may write it
+    for (const mode_t mode : modes) {
+        const std::string name = path("kept.png");
+        put(name, "earlier");
+        ::chmod(name.c_str(), mode);
+        OutputFile out;
+        std::string error;
+        ASSERT_TRUE(out.open(name, error)) << std::oct << mode << ": " << error;
+        out.write("new", 3);
+        ASSERT_TRUE(out.commit(error)) << error;
+        EXPECT_EQ(modeOf(name), mode) << std::oct << mode;
+        EXPECT_EQ(contents(name), "new");
+        fs::remove(name);
+    }
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(path("fresh.png"), error)) << error;
+    ASSERT_TRUE(out.commit(error)) << error;
+    EXPECT_EQ(modeOf(path("fresh.png")), 0666 & ~currentUmask()) << "as a shell's `>` makes it";
+}
+
+// The refusal a shell's `>` gives to a file its user may not write. Root may write it, so
+// as root the check runs in a child that has become nobody.
+TEST_F(OutputFileTest, AFileTheUserMayNotWriteIsRefusedAndLeftAlone) {
+    const std::string name = path("locked.png");
+    put(name, "earlier");
+    ::chmod(name.c_str(), 0444);
+    const auto attempt = [&] {
+        OutputFile out;
+        std::string error;
+        if (out.open(name, error)) return 1;
+        if (error.find("locked.png") == std::string::npos || error.find(std::strerror(EACCES)) == std::string::npos)
+            return 2;
+        return error.find('\n') == std::string::npos ? 0 : 3;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(attempt(), 0);
+    } else {
+        // nobody's own folder: the refusal must come from the file, not from the folder
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped ? attempt() : 4);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: the reason is not given, 3: not one line, 4: no nobody";
+    }
+    EXPECT_EQ(contents(name), "earlier");
+    EXPECT_EQ(modeOf(name), 0444u);
+    EXPECT_EQ(names(), std::vector<std::string>{"locked.png"});
+}
+
+TEST_F(OutputFileTest, ANameAsLongAsTheSystemAllowsIsWritten) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 20);
+    const std::string name = (folder / std::string(static_cast<std::size_t>(longest), 'n')).string();
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(name, error)) << error;
+    out.write("long", 4);
+    ASSERT_TRUE(out.commit(error)) << error;
+    EXPECT_EQ(contents(name), "long");
+}
+
+TEST_F(OutputFileTest, WhatCannotBeWrittenIsFoundAtOpen) {
+    fs::create_directories(folder / "a-folder");
+    fs::create_symlink("missing/a.png", path("to-nowhere.png"));
+    const struct { const char* name; int reason; } cases[] = {{"a-folder", EISDIR}, {"to-nowhere.png", ENOENT}};
+    for (const auto& c : cases) {
+        OutputFile out;
+        std::string error;
+        EXPECT_FALSE(out.open(path(c.name), error)) << c.name;
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+        EXPECT_NE(error.find(std::strerror(c.reason)), std::string::npos) << error;
+        EXPECT_TRUE(temporariesIn(folder.string()).empty()) << c.name;
+    }
+}
+
+// Standard output and the names of an open descriptor are written through the descriptor
+// the program was given, at its place and in its mode: after what a shell appended there,
+// with no file named "-", and nothing made or replaced in /dev or /proc.
+TEST_F(OutputFileTest, StandardOutputUnderEveryNameIsWrittenThroughItsDescriptor) {
+    const bool devStdoutWasALink = fs::is_symlink("/dev/stdout");
+    const auto here = fs::current_path();
+    fs::current_path(folder);
+    for (const char* name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        put(path("out.png"), "header:");
+        bool opened = false, committed = false;
+        std::string error;
+        {  // nothing may be reported while standard output is the fixture's file
+            StdoutInto redirect(path("out.png"), O_APPEND);
+            OutputFile out;
+            opened = out.open(name, error);
+            out.write("picture", 7);
+            committed = opened && out.commit(error);
+        }
+        EXPECT_TRUE(opened && committed) << name << ": " << error;
+        EXPECT_EQ(contents(path("out.png")), "header:picture") << name;
+        EXPECT_EQ(names(), std::vector<std::string>{"out.png"}) << name;
+    }
+    fs::current_path(here);
+    EXPECT_EQ(fs::is_symlink("/dev/stdout"), devStdoutWasALink);
+    EXPECT_TRUE(temporariesIn("/dev").empty());
+}
+
+TEST_F(OutputFileTest, AnEndSignalTakesTheTemporaryWithIt) {
+    put(path("kept.png"), "earlier");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        installOutputCleanup();
+        OutputFile out;
+        std::string error;
+        if (!out.open(path("kept.png"), error) || names().size() != 2) ::_exit(3);
+        out.write("half", 4);
+        std::raise(SIGTERM);
+        ::_exit(4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(contents(path("kept.png")), "earlier");
+    EXPECT_EQ(names(), std::vector<std::string>{"kept.png"});
+}
+#endif
+
 TEST_F(OutputFileTest, SameFileUnderTwoSpellings) {
     fs::create_directories(folder / "sub");
     EXPECT_TRUE(sameOutputFile(path("a.png"), path("sub/../a.png")));  // not yet there
@@ -127,7 +329,20 @@ TEST_F(OutputFileTest, SameFileUnderTwoSpellings) {
 #ifndef _WIN32
     fs::create_symlink(path("b.png"), path("link.png"));
     EXPECT_TRUE(sameOutputFile(path("b.png"), path("link.png")));
+    fs::create_symlink("c.png", path("dangling.png"));
+    EXPECT_TRUE(sameOutputFile(path("c.png"), path("dangling.png")));  // the link's target, once made
     EXPECT_FALSE(sameOutputFile("/dev/null", "/dev/null"));  // a sink takes both
+    // Standard output is one place under all its names, and the file a shell sent it to.
+    bool same[4] = {};
+    {
+        StdoutInto redirect(path("out.png"), O_TRUNC);
+        same[0] = sameOutputFile("-", "-");
+        same[1] = sameOutputFile("-", "/dev/stdout");
+        same[2] = sameOutputFile(path("out.png"), "-");
+        same[3] = sameOutputFile("-", path("b.png"));
+    }
+    EXPECT_TRUE(same[0] && same[1] && same[2]) << same[0] << same[1] << same[2];
+    EXPECT_FALSE(same[3]);
 #endif
 }
 
