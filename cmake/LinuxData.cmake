@@ -1,6 +1,8 @@
 # LinuxData.cmake — the files the Linux installation holds beside the program, made at
 # build time into BUILD/linux/ by the target glimmerset_linux_data (part of `all`):
 #   icons/hicolor/NxN/apps/glimmerset.png   the icon theme, drawn by the icon generator
+#   glimmerset.6                             the manual page with the key names of a tuning
+#                                            (glimmerset_key_list, from the program's tables)
 #   glimmerset.6.gz, changelog.Debian.gz     gzip -9n: no name or time stored, so the same
 #                                            sources give the same bytes
 #   org.glimmerset.Glimmerset.metainfo.xml   the AppStream record, its release taken from
@@ -54,16 +56,28 @@ add_custom_command(
   COMMENT "Drawing the icon theme's pictures"
   VERBATIM)
 
+# The manual page's list of key names comes from the program's own tables, so it cannot
+# drift; tools/site puts the same list on the Tunings page.
+add_executable(glimmerset_key_list src/main/key_list_main.cpp)
+target_link_libraries(glimmerset_key_list PRIVATE glimmerset_core)
+set_target_properties(glimmerset_key_list PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_custom_command(
+  OUTPUT ${GLIMMERSET_LINUX_DATA}/glimmerset.6
+  COMMAND glimmerset_key_list roff ${GLIMMERSET_LINUX_ASSETS}/glimmerset.6 ${GLIMMERSET_LINUX_DATA}/glimmerset.6
+  DEPENDS glimmerset_key_list ${GLIMMERSET_LINUX_ASSETS}/glimmerset.6
+  COMMENT "Writing the key names into the manual page"
+  VERBATIM)
+
 set(GLIMMERSET_GZIPPED "")
-foreach(pair "glimmerset.6|glimmerset.6.gz" "changelog|changelog.Debian.gz")
+foreach(pair "${GLIMMERSET_LINUX_DATA}/glimmerset.6|glimmerset.6.gz" "${GLIMMERSET_LINUX_ASSETS}/changelog|changelog.Debian.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 target)
   add_custom_command(
     OUTPUT ${GLIMMERSET_LINUX_DATA}/${target}
-    COMMAND sh -c "gzip -9n <\"$0\" >\"$1\"" ${GLIMMERSET_LINUX_ASSETS}/${source} ${GLIMMERSET_LINUX_DATA}/${target}
-    DEPENDS ${GLIMMERSET_LINUX_ASSETS}/${source}
-    COMMENT "Compressing ${source}"
+    COMMAND sh -c "gzip -9n <\"$0\" >\"$1\"" ${source} ${GLIMMERSET_LINUX_DATA}/${target}
+    DEPENDS ${source}
+    COMMENT "Compressing ${target}"
     VERBATIM)
   list(APPEND GLIMMERSET_GZIPPED ${GLIMMERSET_LINUX_DATA}/${target})
 endforeach()

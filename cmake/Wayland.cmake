@@ -41,20 +41,23 @@ if(TARGET glimmerset)
   target_link_libraries(glimmerset_wayland PUBLIC PkgConfig::WAYLAND_CLIENT glimmerset_headless glimmerset_posix_savers)
   target_link_libraries(glimmerset PRIVATE glimmerset_wayland)
 
-  # The test pointer: a headless compositor has no pointer device until a client makes one.
-  set(TEST_POINTER_SOURCES "")
-  glimmerset_wayland_protocol(${CMAKE_SOURCE_DIR}/tests/wayland/virtual-pointer-unstable-v1.xml
-                              virtual-pointer-unstable-v1 TEST_POINTER_SOURCES)
-  add_executable(wayland_test_pointer tests/wayland/test_pointer.c ${TEST_POINTER_SOURCES})
-  target_include_directories(wayland_test_pointer SYSTEM PRIVATE ${WAYLAND_GENERATED})
-  target_link_libraries(wayland_test_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
-  set_target_properties(wayland_test_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The helpers of tools/wayland-test, built with the tests.
+  if(BUILD_TESTING)
+    # The test pointer: a headless compositor has no pointer device until a client makes one.
+    set(TEST_POINTER_SOURCES "")
+    glimmerset_wayland_protocol(${CMAKE_SOURCE_DIR}/tests/wayland/virtual-pointer-unstable-v1.xml
+                                virtual-pointer-unstable-v1 TEST_POINTER_SOURCES)
+    add_executable(wayland_test_pointer tests/wayland/test_pointer.c ${TEST_POINTER_SOURCES})
+    target_include_directories(wayland_test_pointer SYSTEM PRIVATE ${WAYLAND_GENERATED})
+    target_link_libraries(wayland_test_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+    set_target_properties(wayland_test_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-  # A compositor without a layer shell, as GNOME's: the saver must say so and give up.
-  pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
-  add_executable(wayland_test_bare_compositor tests/wayland/test_bare_compositor.c)
-  target_link_libraries(wayland_test_bare_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
-  set_target_properties(wayland_test_bare_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    # A compositor without a layer shell, as GNOME's: the saver must say so and give up.
+    pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
+    add_executable(wayland_test_bare_compositor tests/wayland/test_bare_compositor.c)
+    target_link_libraries(wayland_test_bare_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
+    set_target_properties(wayland_test_bare_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
 endif()
 
 # The saver's pure rules (which output shows the show, when the pointer has moved) are

@@ -126,9 +126,26 @@ void releaseCleanup(int& slot) {
 }
 
 #ifndef _WIN32
+// Appends text to a line being made in a signal handler (no allocation, no stdio).
+std::size_t appendText(char* line, std::size_t used, std::size_t size, const char* text) {
+    while (*text && used + 1 < size) line[used++] = *text++;
+    return used;
+}
+
+// The run ends by the signal itself, so the shell reports it as usual (128 + its number);
+// the one line says why the file the user asked for is not there.
 extern "C" void removeTemporariesAndEnd(int signal) {
+    bool removed = false;
     for (int i = 0; i < kCleanupSlots; ++i)
-        if (cleanupUsed[i].load() != 0) unlink(cleanupPaths[i]);
+        if (cleanupUsed[i].load() != 0 && unlink(cleanupPaths[i]) == 0) removed = true;
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "a signal";
+    char line[128];
+    std::size_t used = appendText(line, 0, sizeof line, "glimmerset: stopped by ");
+    used = appendText(line, used, sizeof line, name);
+    if (removed) used = appendText(line, used, sizeof line, "; the unfinished file was removed");
+    used = appendText(line, used, sizeof line, "\n");
+    const ssize_t written = ::write(STDERR_FILENO, line, used);
+    (void)written;  // nothing more can be done about a closed stderr here
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

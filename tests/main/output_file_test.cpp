@@ -14,6 +14,7 @@
 #define getpid _getpid
 #endif
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -304,10 +305,14 @@ TEST_F(OutputFileTest, AnEndSignalTakesTheTemporaryWithIt) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Its one line on stderr goes into a file of the fixture's folder.
+        const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(5);
+        ::close(err);
         installOutputCleanup();
         OutputFile out;
         std::string error;
-        if (!out.open(path("kept.png"), error) || names().size() != 2) ::_exit(3);
+        if (!out.open(path("kept.png"), error) || names().size() != 3) ::_exit(3);
         out.write("half", 4);
         std::raise(SIGTERM);
         ::_exit(4);
@@ -315,9 +320,12 @@ TEST_F(OutputFileTest, AnEndSignalTakesTheTemporaryWithIt) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);  // the shell's 143
     EXPECT_EQ(contents(path("kept.png")), "earlier");
-    EXPECT_EQ(names(), std::vector<std::string>{"kept.png"});
+    EXPECT_EQ(contents(path("stderr.txt")), "glimmerset: stopped by SIGTERM; the unfinished file was removed\n");
+    auto left = names();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"kept.png", "stderr.txt"}));
 }
 #endif
 
