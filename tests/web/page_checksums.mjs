@@ -134,14 +134,14 @@ async function renderCase(context, site, c, timeoutMs) {
 
 async function main() {
   const { site, cases, timeoutMs } = readArguments(process.argv.slice(2));
-  const launch = async () => {
+  const start = async () => {
     try {
       return await launch();
     } catch (error) {
       fail(1, `cannot start Chromium: ${error.message}`);
     }
   };
-  let browser = await launch();
+  let browser = await start();
   for (let i = 0; i < cases.length; ++i) {
     const c = cases[i];
     const problem = caseProblem(c);
@@ -157,7 +157,7 @@ async function main() {
     const closed = result.page ? await within(result.page.close(), 5000, 'late') : 'late';
     if (closed === 'late' || (closed && closed.failed) || !result.answering) {
       await within(browser.browser.close(), 8000, null);
-      browser = await launch();
+      browser = await start();
     }
   }
   await within(browser.browser.close(), 8000, null);
