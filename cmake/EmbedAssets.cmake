@@ -40,3 +40,18 @@ add_custom_target(regenerate_icon
   COMMAND glimmerset_icon_generator ${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.ico
   COMMENT "Drawing the program's icon into assets/windows/glimmerset.ico"
   VERBATIM)
+
+# The web app's icons, drawn at build time as the icon theme's are, into BUILD/web-icons/;
+# tools/site builds this target and puts them into the site.
+set(GLIMMERSET_WEB_ICONS "")
+foreach(size 192 512)
+  list(APPEND GLIMMERSET_WEB_ICONS ${CMAKE_BINARY_DIR}/web-icons/icon-${size}.png
+                                   ${CMAKE_BINARY_DIR}/web-icons/icon-maskable-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${GLIMMERSET_WEB_ICONS}
+  COMMAND glimmerset_icon_generator --web ${CMAKE_BINARY_DIR}/web-icons
+  DEPENDS glimmerset_icon_generator
+  COMMENT "Drawing the web app's icons"
+  VERBATIM)
+add_custom_target(glimmerset_web_icons DEPENDS ${GLIMMERSET_WEB_ICONS})

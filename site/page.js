@@ -1,5 +1,6 @@
-// page.js — the page around the show: notices, full screen, the message box, pasted
-// tunings and the render mode's result. The show itself is glimmerset.js/.wasm; it calls
+// page.js — the page around the show: notices, full screen and the screen kept awake
+// there, the message box, pasted tunings, the render mode's result, and the service worker
+// that keeps the show for use offline. The show itself is glimmerset.js/.wasm; it calls
 // window.glimmersetPage for everything it wants the page to do.
 'use strict';
 
@@ -22,7 +23,11 @@
   function enterFullScreen() {
     const root = document.documentElement;
     const request = root.requestFullscreen || root.webkitRequestFullscreen;
-    if (!request || inFullScreen()) return;
+    if (!request) {
+      showNotice('This browser cannot show the page full screen.');
+      return;
+    }
+    if (inFullScreen()) return;
     const asked = request.call(root);
     if (asked && asked.catch) asked.catch(() => showNotice('This browser did not allow full screen here.'));
   }
@@ -111,8 +116,15 @@
       ? 'This browser cannot run WebAssembly\'s vector instructions (SIMD), which the show needs; a current browser runs them.'
       : '';
 
+  // The page asks for the files of its own build (tools/site-offline names it), so that no
+  // cache can pair it with a .wasm of another.
+  const build = (document.querySelector('meta[name="glimmerset-build"]') || {}).content || '';
+
   // The show's worker starts on its own; a page error becomes a notice, never a blank page.
   window.Module = {
+    locateFile(path, prefix) {
+      return prefix + path + (build ? '?build=' + encodeURIComponent(build) : '');
+    },
     onAbort(what) {
       document.body.dataset.show = 'failed';
       showNotice(cannotRun || 'The show stopped: ' + what + '. Reload the page to start it again.');
@@ -138,7 +150,77 @@
   document.addEventListener('fullscreenchange', () => {
     document.body.classList.toggle('full-screen', inFullScreen());
     canvas.focus({preventScroll: true});
+    keepAwake();
   });
+
+  // A screen saver on a spare screen must not let that screen sleep: while the show is full
+  // screen (or the installed app runs full screen) and in view, the page holds a screen wake
+  // lock. The browser lets it go when the page is hidden; it is taken again when the page is
+  // back in view, and let go when full screen ends. body[data-wake-lock] says where it is:
+  // held, released, refused or missing.
+  const appFullScreen = window.matchMedia ? window.matchMedia('(display-mode: fullscreen)') : null;
+  let wakeLock = null;
+  let askingForWakeLock = false;
+  let toldNoWakeLock = false;
+  async function keepAwake() {
+    const wanted = (inFullScreen() || (appFullScreen !== null && appFullScreen.matches)) &&
+      document.visibilityState === 'visible';
+    if (!wanted) {
+      if (wakeLock) {
+        const lock = wakeLock;
+        wakeLock = null;
+        document.body.dataset.wakeLock = 'released';
+        lock.release().catch(() => {});
+      }
+      return;
+    }
+    if (wakeLock || askingForWakeLock) return;
+    if (!navigator.wakeLock || typeof navigator.wakeLock.request !== 'function') {
+      document.body.dataset.wakeLock = 'missing';
+      if (!toldNoWakeLock) showNotice('This browser cannot keep the screen awake: it may dim and sleep during the show.');
+      toldNoWakeLock = true;
+      return;
+    }
+    askingForWakeLock = true;
+    try {
+      const lock = await navigator.wakeLock.request('screen');
+      askingForWakeLock = false;
+      lock.addEventListener('release', () => {
+        if (wakeLock !== lock) return;
+        wakeLock = null;
+        document.body.dataset.wakeLock = 'released';
+      });
+      wakeLock = lock;
+      document.body.dataset.wakeLock = 'held';
+      keepAwake();  // full screen may have ended while the browser was asked
+    } catch (error) {
+      askingForWakeLock = false;
+      document.body.dataset.wakeLock = 'refused';
+      if (!toldNoWakeLock) {
+        showNotice('The screen may dim and sleep during the show: this browser did not let the page keep it awake (' +
+          (error && error.message ? error.message : error) + ').');
+      }
+      toldNoWakeLock = true;
+    }
+  }
+  document.addEventListener('visibilitychange', keepAwake);
+  if (appFullScreen !== null && appFullScreen.addEventListener) appFullScreen.addEventListener('change', keepAwake);
+  keepAwake();
+
+  // The show, kept for use offline and installable as an app (service-worker.js). Where the
+  // browser cannot keep it, the page says so and the show plays as before.
+  if (!('serviceWorker' in navigator)) {
+    showNotice('This browser cannot keep the show for use offline' +
+      (window.isSecureContext ? '.' : ' from an address that is not https.'));
+  } else if (build) {
+    // Each visit asks for the worker again: a worker of a new build (its script changes
+    // with every build) then installs at once, rather than after the browser's own day.
+    navigator.serviceWorker.register('service-worker.js')
+      .then((registration) => registration.update().catch(() => {}))  // offline: the kept build plays
+      .catch((error) => {
+        showNotice('The show could not be kept for use offline: ' + (error && error.message ? error.message : error));
+      });
+  }
 
   // The bar fades while the mouse rests over the show.
   let idleTimer = 0;

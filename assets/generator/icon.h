@@ -15,6 +15,11 @@ struct IconImage {
 // The glyph drawn at size × size pixels, every pixel sampled 4 × 4 times.
 IconImage drawIconGlyph(int size);
 
+// The glyph for a platform that cuts the icon to a shape of its own (a web app's
+// "maskable" icon): every pixel opaque, the backdrop's colour filling the square, and the
+// glyph within the middle 80%, the circle that every such shape keeps.
+IconImage drawMaskableIconGlyph(int size);
+
 // Writes an ICO file holding the images in the order given: 32-bit DIB entries (with
 // their all-clear AND mask), and PNG for 256 pixels, as the system expects for that size.
 bool writeIco(const std::vector<IconImage>& images, const std::string& path, std::string& error);

@@ -1,5 +1,5 @@
-// icon_glyph.cpp — the particle-cloud glyph, drawn at any size (the ICO writer and the
-// desktop window both use it).
+// icon_glyph.cpp — the particle-cloud glyph, drawn at any size (the ICO writer, the web
+// app's icons and the desktop window all use it).
 #include "icon.h"
 
 #include <algorithm>
@@ -7,6 +7,8 @@
 
 namespace {
 
+// The dark disc behind the cloud, as the show's black screen: light 0..1.
+constexpr float backdropR = 0.04f, backdropG = 0.04f, backdropB = 0.06f;
 
 struct Particle {
     float x, y, radius;  // in units of the icon's side, centre at (0.5, 0.5)
@@ -77,7 +79,7 @@ IconImage drawIconGlyph(int size) {
                     const float du = u - 0.5f, dv = v - 0.5f;
                     if (du * du + dv * dv > 0.49f * 0.49f) continue;
                     cover += 1;
-                    float lr = 0.04f, lg = 0.04f, lb = 0.06f;
+                    float lr = backdropR, lg = backdropG, lb = backdropB;
                     for (const Particle& p : cloud) {
                         const float dx = u - p.x, dy = v - p.y;
                         const float d2 = (dx * dx + dy * dy) / (p.radius * p.radius);
@@ -99,6 +101,32 @@ IconImage drawIconGlyph(int size) {
                 pixel = (alpha << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
             }
             image.pixels[static_cast<std::size_t>(y) * size + x] = pixel;
+        }
+    }
+    return image;
+}
+
+IconImage drawMaskableIconGlyph(int size) {
+    const int inner = size * 4 / 5;
+    const int offset = (size - inner) / 2;
+    const IconImage glyph = drawIconGlyph(inner);
+    auto level = [](float light) { return static_cast<std::uint32_t>(std::lround(light * 255.0f)); };
+    const std::uint32_t back[3] = {level(backdropR), level(backdropG), level(backdropB)};
+    IconImage image;
+    image.size = size;
+    image.pixels.assign(static_cast<std::size_t>(size) * size,
+                        0xFF000000u | (back[0] << 16) | (back[1] << 8) | back[2]);
+    for (int y = 0; y < inner; ++y) {
+        for (int x = 0; x < inner; ++x) {
+            const std::uint32_t over = glyph.pixels[static_cast<std::size_t>(y) * inner + x];
+            const std::uint32_t alpha = over >> 24;
+            std::uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t top = (over >> (16 - 8 * c)) & 0xFF;
+                const std::uint32_t mixed = (top * alpha + back[c] * (255 - alpha) + 127) / 255;
+                pixel |= mixed << (16 - 8 * c);
+            }
+            image.pixels[static_cast<std::size_t>(y + offset) * size + x + offset] = pixel;
         }
     }
     return image;

@@ -10,16 +10,16 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Browser, decodePng, sleep } from './cdp.mjs';
+import { decodePng, launch, newPage, sleep, waitFor } from './chromium.mjs';
 
 const site = process.env.GLIMMERSET_SITE;
 const renderer = process.env.GLIMMERSET_RENDERER;
 assert.ok(site && renderer, 'GLIMMERSET_SITE and GLIMMERSET_RENDERER must be set (tools/web-test sets them)');
 
-let browser, page;
+let browser, context, page;
 before(async () => {
-  browser = await Browser.launch();
-  page = await browser.newPage();
+  ({ browser, context } = await launch());
+  page = await newPage(context);
 });
 after(async () => { await browser.close(); });
 
@@ -52,7 +52,7 @@ const distance = (a, b) => Math.hypot(...a.map((v, i) => v - b[i]));
 
 async function openLive(params = {}) {
   await page.goto(address(params));
-  await page.waitFor("document.body.dataset.show === 'live'", 20000, 'the live show');
+  await waitFor(page, "document.body.dataset.show === 'live'", 20000, 'the live show');
   await sleep(2500);  // a few dozen frames
 }
 
@@ -76,7 +76,7 @@ describe('the live show', () => {
     const before1 = looks(await page.screenshot()).share;
     await sleep(600);
     const before2 = looks(await page.screenshot()).share;
-    await page.pressKey('Enter', 'Enter', 13);
+    await page.keyboard.press('Enter');
     await sleep(1500);
     const afterEnter = looks(await page.screenshot()).share;
     const drift = distance(before1, before2), change = distance(before2, afterEnter);
@@ -107,7 +107,7 @@ describe('render mode', () => {
       const expected = execFileSync(renderer, args, { encoding: 'utf8' }).trim();
       assert.match(expected, /^[0-9a-f]{16}$/);
       await page.goto(address(params));
-      await page.waitFor("document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'", 120000, 'the render');
+      await waitFor(page, "document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'", 120000, 'the render');
       assert.equal(await page.evaluate("document.getElementById('checksum').textContent"), expected);
       const [w, h] = c.size.split('x').map(Number);
       assert.deepEqual(await page.evaluate("(c => [c.width, c.height])(document.getElementById('show'))"), [w, h]);
@@ -118,7 +118,7 @@ describe('render mode', () => {
 
   test('a huge size is bounded and said so', async () => {
     await page.goto(address({ size: '100000x100000', frames: '2' }));
-    await page.waitFor("document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'", 120000, 'the render');
+    await waitFor(page, "document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'", 120000, 'the render');
     assert.equal(await page.evaluate('document.body.dataset.show'), 'rendered');
     assert.deepEqual(await page.evaluate("(c => [c.width, c.height])(document.getElementById('show'))"), [2880, 2880]);
     assert.match(await notice(), /size 100000x100000 is out of bounds \(rendering 2880x2880\)/);
@@ -137,13 +137,15 @@ describe('a browser without wasm SIMD', () => {
   })();`;
 
   test('is told that it cannot run the show, not that the show stopped', async () => {
-    const { identifier } = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: refuseVectors });
+    const refusing = await newPage(context);  // a tab of its own: the script stays with it
     try {
-      await page.goto(address());
-      await page.waitFor("document.body.dataset.show === 'failed'", 20000, 'the refusal');
-      assert.match(await notice(), /^This browser cannot run WebAssembly's vector instructions \(SIMD\)/);
+      await refusing.addInitScript(refuseVectors);
+      await refusing.goto(address());
+      await waitFor(refusing, "document.body.dataset.show === 'failed'", 20000, 'the refusal');
+      assert.match(await refusing.evaluate("(n => n.hidden ? '' : n.textContent)(document.getElementById('notice'))"),
+        /^This browser cannot run WebAssembly's vector instructions \(SIMD\)/);
     } finally {
-      await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+      await refusing.close();
     }
   });
 });

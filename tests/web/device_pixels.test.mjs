@@ -6,7 +6,7 @@
 //   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Browser, decodePng, sleep } from './cdp.mjs';
+import { decodePng, launch, newPage, sleep, waitFor } from './chromium.mjs';
 
 const site = process.env.GLIMMERSET_SITE;
 assert.ok(site, 'GLIMMERSET_SITE must be set (tools/web-test sets it)');
@@ -14,8 +14,9 @@ const maxWidth = 2560, maxHeight = 1600;  // the page's bound, in device pixels 
 
 let browser, page;
 before(async () => {
-  browser = await Browser.launch(undefined, ['--force-device-scale-factor=2']);
-  page = await browser.newPage();
+  let context;
+  ({ browser, context } = await launch(['--force-device-scale-factor=2']));
+  page = await newPage(context);
 });
 after(async () => { await browser.close(); });
 
@@ -44,7 +45,7 @@ async function settled(ratio) {
 
 async function openLive() {
   await page.goto(new URL('index.html', site).toString());
-  await page.waitFor("document.body.dataset.show === 'live'", 20000, 'the live show');
+  await waitFor(page, "document.body.dataset.show === 'live'", 20000, 'the live show');
   await sleep(1500);
 }
 
@@ -61,18 +62,20 @@ test('the canvas is the page in device pixels, and follows its pixel ratio and s
     { width: 1000, height: 700, deviceScaleFactor: 1 },
   ];
   for (const change of changes) {
-    await page.send('Emulation.setDeviceMetricsOverride', { ...change, mobile: false });
+    // Playwright's viewport cannot change the pixel ratio of an open page; the browser's
+    // own emulation can.
+    await page.devtools.send('Emulation.setDeviceMetricsOverride', { ...change, mobile: false });
     const state = await settled(change.deviceScaleFactor);
     assert.deepEqual([state.width, state.height], expectedSize(state), `after ${JSON.stringify(change)}: ${JSON.stringify(state)}`);
     if (change.width === 1600) assert.deepEqual([state.width, state.height], [maxWidth, maxHeight], 'the bound');
   }
-  await page.send('Emulation.clearDeviceMetricsOverride');
+  await page.devtools.send('Emulation.clearDeviceMetricsOverride');
   assert.deepEqual(page.problems, []);
 });
 
 test('the picture reaches the screen pixel for pixel, not stretched', async () => {
   await openLive();
-  await page.pressKey(' ', 'Space', 32);  // the show pauses: the picture holds still
+  await page.keyboard.press('Space');    // the show pauses: the picture holds still
   await sleep(4000);                      // and the bar over it has faded
   const shot = decodePng(await page.screenshot());
   const dataUrl = await page.evaluate("document.getElementById('show').toDataURL('image/png')");

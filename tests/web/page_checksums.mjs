@@ -27,12 +27,13 @@
 // with FILE holding TEXT in Latin-1, one byte per character: the page reads the parameter's
 // UTF-8 as that 8-bit text, the desktop reads a file's bytes as they are.
 //
-// It starts its own Chromium (CHROMIUM, else `chromium`; tests/web/cdp.mjs) with a tab per
-// case; a tab that hangs is closed, and the browser started again if it stops answering.
+// It starts its own Chromium (CHROMIUM, else /usr/bin/chromium; tests/web/chromium.mjs) with a
+// tab per case; a tab that hangs is closed, and the browser started again if it stops
+// answering (Playwright ends every browser it started when this script exits).
 // The name is not one of Node's test-file patterns (*.test.mjs, test-*.mjs, ...), so
 // `node --test tests/web/` does not run it as a test.
 import { readFileSync } from 'node:fs';
-import { Browser, sleep } from './cdp.mjs';
+import { launch, newPage, sleep } from './chromium.mjs';
 
 const usage = 'usage: node tests/web/page_checksums.mjs SITE_URL CASES.json [--timeout SECONDS]';
 const pollMs = 200;
@@ -103,9 +104,9 @@ const stateExpression = `(() => {
 })()`;
 
 // One case in a tab of its own: { checksum } or { error }, and whether the tab answered at the end.
-async function renderCase(browser, site, c, timeoutMs) {
+async function renderCase(context, site, c, timeoutMs) {
   const end = Date.now() + timeoutMs;
-  const page = await within(browser.newPage(), 15000, null);
+  const page = await within(newPage(context), 15000, null);
   if (!page || page.failed) return { error: 'no tab: ' + (page ? page.failed.message : 'Chromium did not answer'), page: null };
   const loaded = await within(page.goto(addressOf(site, c)), Math.max(1000, end - Date.now()), 'late');
   if (loaded === 'late') return { error: 'the page did not load in time (a hang)', page, answering: false };
@@ -133,14 +134,14 @@ async function renderCase(browser, site, c, timeoutMs) {
 
 async function main() {
   const { site, cases, timeoutMs } = readArguments(process.argv.slice(2));
-  const launch = async () => {
+  const start = async () => {
     try {
-      return await Browser.launch();
+      return await launch();
     } catch (error) {
       fail(1, `cannot start Chromium: ${error.message}`);
     }
   };
-  let browser = await launch();
+  let browser = await start();
   for (let i = 0; i < cases.length; ++i) {
     const c = cases[i];
     const problem = caseProblem(c);
@@ -148,21 +149,18 @@ async function main() {
       process.stdout.write(`ERROR ${problem}\n`);
       continue;
     }
-    const result = await renderCase(browser, site, c, timeoutMs);
+    const result = await renderCase(browser.context, site, c, timeoutMs);
     process.stdout.write(result.checksum !== undefined ? `${result.checksum}\n` : `ERROR ${result.error}\n`);
     if (result.notice) process.stderr.write(`case ${i}: notice: ${oneLine(result.notice)}\n`);
     // The tab goes; a browser that does not close it (or a tab that never answered) is
     // started again, so that one hang cannot hold up the cases after it.
     const closed = result.page ? await within(result.page.close(), 5000, 'late') : 'late';
     if (closed === 'late' || (closed && closed.failed) || !result.answering) {
-      const old = browser;
-      await within(old.close(), 8000, null);
-      if (!old.exited) old.child.kill('SIGKILL');
-      browser = await launch();
+      await within(browser.browser.close(), 8000, null);
+      browser = await start();
     }
   }
-  await within(browser.close(), 8000, null);
-  if (!browser.exited) browser.child.kill('SIGKILL');
+  await within(browser.browser.close(), 8000, null);
 }
 
 await main();

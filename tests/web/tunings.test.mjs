@@ -12,7 +12,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Browser, decodePng, sleep } from './cdp.mjs';
+import { decodePng, launch, newPage, sleep } from './chromium.mjs';
 
 const site = process.env.GLIMMERSET_SITE;
 const renderer = process.env.GLIMMERSET_RENDERER;
@@ -20,15 +20,16 @@ assert.ok(site && renderer, 'GLIMMERSET_SITE and GLIMMERSET_RENDERER must be set
 const here = dirname(fileURLToPath(import.meta.url));
 const work = mkdtempSync(join(tmpdir(), 'glimmerset-tunings-'));
 
-let browser, page;
+let browser, context, page;
 let pageHangs = false;  // the tab stopped answering: the next test gets a new one
 before(async () => {
-  browser = await Browser.launch();
-  page = await browser.newPage();
+  ({ browser, context } = await launch());
+  page = await newPage(context);
 });
+// A browser that does not close in time ends with this process: Playwright ends the
+// browsers it started when the process exits.
 after(async () => {
   await Promise.race([browser.close(), sleep(8000)]);
-  if (!browser.exited) browser.child.kill('SIGKILL');
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -53,10 +54,9 @@ async function open(url) {
       await within(page.close(), 5000, 'the hung tab did not close');
     } catch {
       await Promise.race([browser.close(), sleep(5000)]);
-      if (!browser.exited) browser.child.kill('SIGKILL');
-      browser = await Browser.launch();
+      ({ browser, context } = await launch());
     }
-    page = await browser.newPage();
+    page = await newPage(context);
   }
   try {
     await within(page.goto(url), 20000, `the page did not load within 20 s: ${url}`);
