@@ -73,13 +73,20 @@ void dispatchButton(const SDL_MouseButtonEvent& button) {
                   packPosition(button.x, button.y));
 }
 
-// A close from outside (window manager, signal): waiting worker calls are released first,
-// so a procedure that stops the worker never waits on a worker that waits on it.
+// Every close, from outside or sent (Alt+F4, the display-change notice, the worker's end):
+// waiting worker calls are released first, so a procedure that stops the worker never
+// waits on a worker that waits on it.
+std::intptr_t dispatchClose(WParam w, LParam l) {
+    beginClose();
+    const std::intptr_t result = callProcedure(msg::Close, w, l);
+    endClose();
+    return result;
+}
+
+// A close from outside: the window manager, a signal, the window destroyed.
 void dispatchOutsideClose() {
     if (desktopWindow.handle.load() == 0) return;
-    beginOutsideClose();
-    callProcedure(msg::Close, 0, 0);
-    endOutsideClose();
+    dispatchClose(0, 0);
 }
 
 void dispatchWindowEvent(const SDL_WindowEvent& event) {
@@ -173,7 +180,9 @@ void postQuit(int code) {
 
 std::intptr_t sendMessage(WindowHandle window, unsigned message, WParam w, LParam l) {
     if (!isOurWindow(window)) return 0;
-    return runOnUiThread([message, w, l] { return callProcedure(message, w, l); }, 0, true);
+    return runOnUiThread([message, w, l] {
+        return message == msg::Close ? dispatchClose(w, l) : callProcedure(message, w, l);
+    }, 0, true);
 }
 
 std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WParam w, LParam l) {

@@ -34,7 +34,7 @@ struct CallQueue {
     std::mutex mutex;
     std::condition_variable finished;
     std::deque<std::shared_ptr<UiCall>> pending;
-    bool closing = false;  // an outside close is being handled: refuse new calls
+    int closing = 0;  // closes being handled (one may send another): refuse new calls
 };
 CallQueue callQueue;
 
@@ -45,7 +45,7 @@ void abandonPendingLocked() {
 }
 
 bool refusedLocked(bool needsWindow) {
-    return desktopLoop.loopEnded.load() || callQueue.closing ||
+    return desktopLoop.loopEnded.load() || callQueue.closing > 0 ||
            (needsWindow && desktopWindow.handle.load() == 0);
 }
 
@@ -201,18 +201,18 @@ void runPendingCalls() {
     }
 }
 
-void beginOutsideClose() {
+void beginClose() {
     {
         std::lock_guard lock(callQueue.mutex);
-        callQueue.closing = true;
+        ++callQueue.closing;
         abandonPendingLocked();
     }
     callQueue.finished.notify_all();
 }
 
-void endOutsideClose() {
+void endClose() {
     std::lock_guard lock(callQueue.mutex);
-    callQueue.closing = false;
+    if (callQueue.closing > 0) --callQueue.closing;
 }
 
 void releaseAllWaiters() {
@@ -226,7 +226,7 @@ void releaseAllWaiters() {
 void resetCallQueue() {
     releaseAllWaiters();
     std::lock_guard lock(callQueue.mutex);
-    callQueue.closing = false;
+    callQueue.closing = 0;
 }
 
 void resetDesktopBackend() {

@@ -63,12 +63,15 @@ bool isOurWindow(WindowHandle window);
 
 // Runs body on the user-interface thread and returns its result. On that thread it runs at
 // once; from another thread it waits, unless the loop has ended, the window is gone (when
-// needsWindow) or an outside close is under way: then it returns fallback without running.
+// needsWindow) or a close is under way: then it returns fallback without running.
 std::intptr_t runOnUiThread(const std::function<std::intptr_t()>& body, std::intptr_t fallback,
                             bool needsWindow);
 void runPendingCalls();                    // user-interface thread: the CallsPending event
-void beginOutsideClose();                  // refuse and release waiting calls
-void endOutsideClose();
+// Around every close the window procedure handles, from outside or sent: the procedure
+// waits for the worker to reach a wait point, so calls the worker waits on between two
+// of them (a new frame surface after a resize) are released, and new ones refused.
+void beginClose();
+void endClose();
 void releaseAllWaiters();                  // after loopEnded is set or the window went away
 void resetCallQueue();
 

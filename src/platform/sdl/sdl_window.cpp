@@ -184,14 +184,30 @@ Surface createSurface(DeviceContext, int width, int height, std::uint32_t** pixe
     return reinterpret_cast<Surface>(surface);
 }
 
-void destroySurface(Surface surface) {
-    auto* frame = reinterpret_cast<FrameSurface*>(surface);
-    if (frame == nullptr) return;
+namespace {
+
+void freeFrameSurface(FrameSurface* frame) {
     if (frame->direct)
         releaseWindowPixels();
     else
         common::freeFrameBlock(frame->pixels);
     delete frame;
+}
+
+}  // namespace
+
+void destroySurface(Surface surface) {
+    auto* frame = reinterpret_cast<FrameSurface*>(surface);
+    if (frame == nullptr) return;
+    // A repaint on the user-interface thread takes the core's surface and then copies from
+    // it, while the worker may let go of that surface for one of a new size: freed on that
+    // thread, it is never freed under a copy. Where the loop takes no calls (it has ended,
+    // the window is gone, a close is being handled) it runs no repaint either.
+    const std::intptr_t freed = runOnUiThread([frame] {
+        freeFrameSurface(frame);
+        return std::intptr_t(1);
+    }, 0, false);
+    if (!freed) freeFrameSurface(frame);
 }
 
 bool surfaceTopDown(Surface surface) {
