@@ -3,8 +3,9 @@
 # and the test clients tools/wayland-test uses: a pointer it moves and clicks with, and a
 # compositor without a layer shell.
 #
-# The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell, which it
-# names, comes from the wayland-protocols package.
+# The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell (which it
+# names, and GNOME's full-screen windows use) and xdg-activation come from the
+# wayland-protocols package.
 if(TARGET glimmerset)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
@@ -33,6 +34,8 @@ if(TARGET glimmerset)
                               wlr-layer-shell-unstable-v1 WAYLAND_PROTOCOL_SOURCES)
   glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
                               xdg-shell WAYLAND_PROTOCOL_SOURCES)
+  glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml
+                              xdg-activation-v1 WAYLAND_PROTOCOL_SOURCES)
 
   file(GLOB WAYLAND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/wayland/*.cpp)
   add_library(glimmerset_wayland STATIC ${WAYLAND_SOURCES} ${WAYLAND_PROTOCOL_SOURCES})

@@ -1,7 +1,8 @@
 // linux_bind.h — the Linux program carries four backends: the SDL window (the show), the
 // headless renderer (--render, --record), the XScreenSaver hack (Xlib, a window the
-// program is given) and the Wayland screen saver (layer-shell surfaces on every output). The entry point picks one before any other platform call; every
-// platform:: function then answers through that one.
+// program is given) and the Wayland screen saver (a layer-shell surface or a full-screen
+// window on every output). The entry point picks one before any other platform call;
+// every platform:: function then answers through that one.
 #pragma once
 
 #include <string>

@@ -1,10 +1,13 @@
 // wayland_backend.h — the Wayland screen saver: the show on one output of a Wayland
-// session and black on every other, through layer-shell surfaces on the overlay layer,
-// with libwayland-client, in namespace platform::wayland.
+// session and black on every other, through layer-shell surfaces on the overlay layer or,
+// where the compositor has no layer shell (GNOME), full-screen xdg toplevels, with
+// libwayland-client, in namespace platform::wayland.
 //
-// Contract with the idle manager that starts it (swayidle, or anyone):
-//  * One layer surface per output, anchored to all four edges, on the overlay layer; it
-//    takes the keyboard and hides the pointer. The show runs on one output (the one
+// Contract with the idle manager that starts it (swayidle, the idle watcher, or anyone):
+//  * One surface per output covering all of it: a layer surface on the overlay layer, else
+//    a full-screen toplevel on that output (app id "glimmerset", the show's window
+//    activated with XDG_ACTIVATION_TOKEN when given); it takes the keyboard and hides the
+//    pointer. The show runs on one output (the one
 //    asked for, else the one with the most pixels); the others, and any output added
 //    later, are black. The show's picture has the output's own pixels (its buffer scale).
 //  * The user's return ends the run as a close from outside: any key press, any button
@@ -42,7 +45,8 @@ namespace platform::wayland {
 common::PollLoop& loop();
 // Connects, puts a surface on every output and waits for the show's output to be
 // configured. `outputName` names the show's output (empty: the largest). False with a
-// one-line reason: no Wayland display, no layer-shell, no output of that name.
+// one-line reason: no Wayland display, neither a layer shell nor xdg-shell, no output of
+// that name.
 bool openSaver(const std::string& outputName, std::string& error);
 // A tuning's REPEAT asked for the program to run again, and no end signal has come (as
 // for the hack: when true, the end signals stay blocked until the new run installs them).

@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace platform::wayland {
 
@@ -30,7 +32,10 @@ constexpr std::uint32_t compositorVersion = 4, minimumCompositorVersion = 3;
 constexpr std::uint32_t layerShellVersion = 4;
 constexpr int configureTimeoutMs = 5000;
 
-
+// The window manager pings to learn whether a client still answers; one that does not is
+// offered to be killed.
+void onWmBasePing(void*, xdg_wm_base* wmBase, std::uint32_t serial) { xdg_wm_base_pong(wmBase, serial); }
+const xdg_wm_base_listener wmBaseListener = {onWmBasePing};
 
 template <typename T>
 T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t version) {
@@ -47,6 +52,11 @@ void onRegistryGlobal(void*, wl_registry* registry, std::uint32_t name, const ch
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && d.layerShell == nullptr) {
         d.layerShellVersion = std::min(version, layerShellVersion);
         d.layerShell = bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, d.layerShellVersion);
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && d.wmBase == nullptr) {
+        d.wmBase = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, 1);
+        xdg_wm_base_add_listener(d.wmBase, &wmBaseListener, nullptr);
+    } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0 && d.activation == nullptr) {
+        d.activation = bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         bindSeat(name, version);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
@@ -136,6 +146,10 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
 bool openSaver(const std::string& outputName, std::string& error) {
     SaverDisplay& d = saverDisplay;
     attachLoop();
+    // A token from whoever started us lets the show's window take the keyboard; it is ours
+    // alone, not the programs a REPEAT or the show starts.
+    if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) d.activationToken = token;
+    unsetenv("XDG_ACTIVATION_TOKEN");
     d.display = wl_display_connect(nullptr);
     if (d.display == nullptr) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -154,9 +168,9 @@ bool openSaver(const std::string& outputName, std::string& error) {
         error = joinError("the Wayland connection failed during start-up");
         return false;
     }
-    if (d.layerShell == nullptr) {
-        error = "this Wayland compositor offers no layer shell (zwlr_layer_shell_v1), which the saver needs "
-                "to cover the screen; sway, KDE Plasma and other wlroots compositors have it, GNOME's has not";
+    if (d.layerShell == nullptr && d.wmBase == nullptr) {
+        error = "this Wayland compositor offers neither a layer shell (zwlr_layer_shell_v1) nor xdg-shell "
+                "(xdg_wm_base), one of which the saver needs to cover the screen";
         return false;
     }
     if (d.compositor == nullptr || d.shm == nullptr) {
@@ -183,6 +197,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
     d.showOutput->show = true;
     d.started = true;
     for (OutputRecord* record : described) coverOutput(*record);
+    activateShowWindow();
     const bool configured = dispatchQueueUntil(nullptr, [&] { return d.showOutput == nullptr || d.showOutput->configured || d.ended.load(); },
                                           configureTimeoutMs);
     if (d.showOutput == nullptr || !d.showOutput->configured) {
@@ -212,6 +227,8 @@ void closeSaver() {
         else
             wl_proxy_destroy(reinterpret_cast<wl_proxy*>(d.layerShell));
     }
+    if (d.activation != nullptr) xdg_activation_v1_destroy(d.activation);
+    if (d.wmBase != nullptr) xdg_wm_base_destroy(d.wmBase);
     if (d.shm != nullptr) wl_shm_destroy(d.shm);
     if (d.compositor != nullptr) wl_compositor_destroy(d.compositor);
     wl_registry_destroy(d.registry);
@@ -220,6 +237,8 @@ void closeSaver() {
     wl_event_queue_destroy(d.bufferQueue);
     wl_display_disconnect(d.display);
     d.layerShell = nullptr;
+    d.activation = nullptr;
+    d.wmBase = nullptr;
     d.shm = nullptr;
     d.compositor = nullptr;
     d.registry = nullptr;

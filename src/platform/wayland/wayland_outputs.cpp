@@ -1,11 +1,10 @@
-// wayland_outputs.cpp — one record per output: its wl_output, the layer surface that covers
-// it, and the black picture of every output but the show's. Records come and go with
-// the registry's globals; the show's output going away ends the run.
+// wayland_outputs.cpp — one record per output: its wl_output, the size its surface is
+// given, and the black picture of every output but the show's. Records come and go with
+// the registry's globals; the show's output going away ends the run. The surfaces
+// themselves and their roles are wayland_covers.cpp's.
 #include "platform/wayland/wayland_state.h"
 
 #include <algorithm>
-
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
 
@@ -13,7 +12,6 @@ namespace {
 
 constexpr std::uint32_t outputVersion = 4;         // 4 names the output
 constexpr std::uint32_t minimumOutputVersion = 2;  // 2 brings its scale and `done`
-constexpr char layerNamespace[] = "glimmerset";
 
 OutputRecord& recordOf(void* data) { return *static_cast<OutputRecord*>(data); }
 
@@ -69,35 +67,6 @@ void onOutputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener outputListener = {onOutputGeometry, onOutputMode, onOutputDone,
                                            onOutputScale,    onOutputName, onOutputDescription};
 
-void onLayerSurfaceConfigure(void* data, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
-                             std::uint32_t height) {
-    OutputRecord& record = recordOf(data);
-    zwlr_layer_surface_v1_ack_configure(surface, serial);
-    record.width = static_cast<int>(std::min<std::uint32_t>(width, 16384));
-    record.height = static_cast<int>(std::min<std::uint32_t>(height, 16384));
-    record.configured = true;
-    followSize(record);
-}
-
-// The compositor took the surface away. On the show's output that ends the run; on any
-// other the output is on its way out (its global goes next) and only its surface goes.
-void onLayerSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
-    OutputRecord& record = recordOf(data);
-    if (record.show) {
-        endRun();
-        return;
-    }
-    destroyShmBuffer(record.black);
-    record.black = nullptr;
-    zwlr_layer_surface_v1_destroy(record.layerSurface);
-    record.layerSurface = nullptr;
-    wl_surface_destroy(record.surface);
-    record.surface = nullptr;
-    record.configured = false;
-}
-
-const zwlr_layer_surface_v1_listener layerSurfaceListener = {onLayerSurfaceConfigure, onLayerSurfaceClosed};
-
 }  // namespace
 
 void addOutput(std::uint32_t globalName, std::uint32_t version) {
@@ -123,29 +92,15 @@ void removeOutput(std::uint32_t globalName) {
     outputs.erase(found);
 }
 
-void coverOutput(OutputRecord& record) {
-    SaverDisplay& d = saverDisplay;
-    record.surface = wl_compositor_create_surface(d.compositor);
-    record.layerSurface = zwlr_layer_shell_v1_get_layer_surface(d.layerShell, record.surface, record.output,
-                                                                 ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, layerNamespace);
-    zwlr_layer_surface_v1_add_listener(record.layerSurface, &layerSurfaceListener, &record);
-    zwlr_layer_surface_v1_set_size(record.layerSurface, 0, 0);
-    zwlr_layer_surface_v1_set_anchor(record.layerSurface,
-                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_exclusive_zone(record.layerSurface, -1);  // over panels too
-    zwlr_layer_surface_v1_set_keyboard_interactivity(record.layerSurface,
-                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-    wl_surface_commit(record.surface);  // no buffer: the compositor answers with a configure
+void surfaceConfigured(OutputRecord& record, int width, int height) {
+    record.width = std::clamp(width, 0, 16384);
+    record.height = std::clamp(height, 0, 16384);
+    record.configured = true;
+    followSize(record);
 }
 
 void destroyOutput(OutputRecord& record) {
-    destroyShmBuffer(record.black);
-    record.black = nullptr;
-    if (record.layerSurface != nullptr) zwlr_layer_surface_v1_destroy(record.layerSurface);
-    record.layerSurface = nullptr;
-    if (record.surface != nullptr) wl_surface_destroy(record.surface);
-    record.surface = nullptr;
+    uncoverOutput(record);
     if (wl_output_get_version(record.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
         wl_output_release(record.output);
     else

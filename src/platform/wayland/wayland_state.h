@@ -19,6 +19,10 @@
 
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct xdg_activation_v1;
 
 namespace platform::wayland {
 
@@ -43,7 +47,10 @@ struct OutputRecord {
     bool described = false;             // its first `done` has come
     bool show = false;                  // runs the show; else black
     wl_surface* surface = nullptr;
-    zwlr_layer_surface_v1* layerSurface = nullptr;
+    zwlr_layer_surface_v1* layerSurface = nullptr;  // with the layer shell
+    xdg_surface* xdgSurface = nullptr;              // else a full-screen toplevel
+    xdg_toplevel* toplevel = nullptr;
+    int toplevelWidth = 0, toplevelHeight = 0;      // the toplevel's size, until its surface's configure
     int width = 0, height = 0;          // as configured, surface-local
     bool configured = false;
     ShmBuffer* black = nullptr;         // a black output's picture, and the show's before its first frame
@@ -59,6 +66,9 @@ struct SaverDisplay {
     wl_shm* shm = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
     std::uint32_t layerShellVersion = 0;
+    xdg_wm_base* wmBase = nullptr;             // full-screen toplevels where there is no layer shell
+    xdg_activation_v1* activation = nullptr;   // gives the show's window the keyboard
+    std::string activationToken;               // XDG_ACTIVATION_TOKEN, taken at start-up
     wl_seat* seat = nullptr;
     std::uint32_t seatName = 0;
     wl_pointer* pointer = nullptr;
@@ -98,8 +108,18 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs);
 // --- outputs (wayland_outputs.cpp) ---------------------------------------------------
 void addOutput(std::uint32_t globalName, std::uint32_t version);
 void removeOutput(std::uint32_t globalName);  // the show's output ends the run
-void coverOutput(OutputRecord& record);       // gives it its layer surface
 void destroyOutput(OutputRecord& record);
+// The surface's size was configured (surface-local units): the output's picture follows.
+void surfaceConfigured(OutputRecord& record, int width, int height);
+
+// --- covers (wayland_covers.cpp) -----------------------------------------------------
+// Gives the output its surface: a layer surface on the overlay layer where the compositor
+// has the layer shell, else a full-screen xdg toplevel on that output.
+void coverOutput(OutputRecord& record);
+void uncoverOutput(OutputRecord& record);  // the surface and its role, not the output
+// After the first covers: the show's window asks for the keyboard with the token the
+// saver was started with, if any.
+void activateShowWindow();
 
 // --- buffers (wayland_buffers.cpp) ---------------------------------------------------
 ShmBuffer* createShmBuffer(int width, int height);  // black; null on failure
