@@ -21,7 +21,8 @@
 #   nested_output_drawn K      true when output K is not all black (mutter's background
 #                              shows where no client draws; KWin's outputs stay black)
 #   nested_pointer_to K [X Y]  the pointer to X,Y of output K (its centre without X Y)
-#   nested_motion DX DY        the pointer moved by DX,DY pixels
+#   nested_motion DX DY        the pointer moved by DX,DY pixels (both move it by steps:
+#                              nested mutter at times drops absolute moves)
 #   nested_key KEY             one key (xdotool's names: space, Return, a, ...)
 #   nested_click [BUTTON]      one click (button 1 without BUTTON)
 #   nested_stop_desktop        ends the compositor and its bus, leaving the Xvfb
@@ -47,6 +48,7 @@ nested_runtime=""
 nested_bus=""
 nested_log=""
 nested_outputs=0
+nested_pointer=""           # "X Y", as nested_read_pointer last found it
 nested_client=()
 nested_out_x=()             # output K's place on the X screen, at index K
 nested_out_y=()
@@ -206,9 +208,22 @@ nested_shot() {
 nested_pointer_to() {
   nested_check_output "$1"
   local x=$((nested_out_x[$1] + ${2:-$((nested_out_w[$1] / 2))})) y=$((nested_out_y[$1] + ${3:-$((nested_out_h[$1] / 2))}))
+  # A relative move from where the pointer is: nested mutter at times passes on no
+  # absolute move (xdotool mousemove X Y) to a client's window, so the pointer only ever
+  # moves by steps here.
+  nested_read_pointer
   # --sync waits for the pointer to move, and so for ever when it is there already.
-  [[ "$(DISPLAY=$nested_x timeout 5 xdotool getmouselocation)" != "x:$x y:$y "* ]] || return 0
-  DISPLAY=$nested_x timeout 5 xdotool mousemove --sync "$x" "$y" || fail "xdotool could not move the pointer"
+  [ "$nested_pointer" != "$x $y" ] || return 0
+  local dx=$((x - ${nested_pointer% *})) dy=$((y - ${nested_pointer#* }))
+  DISPLAY=$nested_x timeout 5 xdotool mousemove_relative --sync -- "$dx" "$dy" ||
+    fail "xdotool could not move the pointer"
+  nested_read_pointer
+  [ "$nested_pointer" = "$x $y" ] || fail "the pointer went to $nested_pointer, not to $x $y"
+}
+nested_read_pointer() {  # sets nested_pointer to "X Y" on the X screen
+  local where
+  where=$(DISPLAY=$nested_x timeout 5 xdotool getmouselocation --shell) || fail "xdotool could not find the pointer"
+  nested_pointer="$(echo "$where" | sed -n 's/^X=//p') $(echo "$where" | sed -n 's/^Y=//p')"
 }
 nested_motion() {
   DISPLAY=$nested_x timeout 5 xdotool mousemove_relative --sync -- "$1" "$2" ||
