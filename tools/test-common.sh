@@ -6,6 +6,7 @@
 #   picture_colours FILE               the number of distinct colours
 #   picture_brightest FILE             the brightest channel value of any pixel, 0 to 255
 #   picture_pixels_of FILE COLOUR      how many pixels are exactly COLOUR ('#3060a0')
+#   picture_pixels_alike FILE FILE     how many pixels are the same in both (same size)
 #   picture_black FILE                 true when every pixel is black
 #   picture_lit FILE                   true when the picture has thousands of colours: the
 #                                      show's cloud, not a flat colour or a desktop gradient
@@ -33,6 +34,10 @@ picture_brightest() { convert "$1" -format '%[fx:int(maxima*255)]' info:; }
 picture_pixels_of() {
   convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" \
     -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+picture_pixels_alike() {
+  convert "$1" "$2" -compose difference -composite -grayscale Brightness -threshold 0 \
+    -format '%[fx:int((1-mean)*w*h+0.5)]' info:
 }
 picture_black() { [ "$(picture_brightest "$1")" -eq 0 ]; }
 # A desktop's gradient has a few hundred colours; the cloud has thousands on any output
