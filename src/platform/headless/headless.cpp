@@ -407,6 +407,8 @@ bool surfaceTopDown(Surface surface) {
     return s != nullptr && s->direct;
 }
 
+void awaitFrameTurn() {}  // no display: the virtual clock alone paces a run
+
 void keepPresentedPicture(Surface surface, int x, int y, int width, int height) {
     std::lock_guard<std::mutex> g(state->lock);
     const HeadlessSurface* s = state->shown;

@@ -104,6 +104,7 @@ void destroySurface(Surface surface) {
 // The DIB section is the window's own copy source already: bottom-up, blitted by GDI.
 bool surfaceTopDown(Surface) { return false; }
 void keepPresentedPicture(Surface, int, int, int, int) {}  // the blit copied the pixels
+void awaitFrameTurn() {}  // the presents are not paced by the display
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     const auto* dib = reinterpret_cast<const DibSurface*>(surface);
