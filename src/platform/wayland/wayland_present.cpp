@@ -98,9 +98,11 @@ std::vector<OutputRecord*> outputsTakingFrame() {
 
 // Hands the show's picture, just brought up to date in `buffer`, to every output taking
 // the frame: as it is where the output has its size (one buffer on several surfaces), else
-// scaled to the output's pixels. `damage` is what changed since the last hand-over.
-void handOver(ShmBuffer& buffer, const std::vector<OutputRecord*>& targets, const PixelRect& damage) {
+// scaled to the output's pixels. `damage` is what changed since the last hand-over. True
+// when `buffer` itself went to an output.
+bool handOver(ShmBuffer& buffer, const std::vector<OutputRecord*>& targets, const PixelRect& damage) {
     const PixelRect whole{0, 0, buffer.width, buffer.height};
+    bool attached = false;
     for (OutputRecord* output : targets) {
         if (!sizeOf(*output, buffer.width, buffer.height)) {
             presentMirror(*output, buffer);
@@ -109,7 +111,9 @@ void handOver(ShmBuffer& buffer, const std::vector<OutputRecord*>& targets, cons
         attachBuffer(*output, buffer, output->owesWholePicture ? whole : damage, true);
         output->framePresented = true;
         output->owesWholePicture = false;
+        attached = true;
     }
+    return attached;
 }
 
 // Hands the compositor a spare brought up to date; `paint` may draw on it before. False
@@ -132,8 +136,9 @@ bool presentCopy(FrameSurface& frame, const std::vector<OutputRecord*>& targets,
 // Then it gets a copy instead, and the core's buffer back before the core draws again.
 void presentDirect(FrameSurface& frame, const std::vector<OutputRecord*>& targets) {
     for (ShmBuffer* spare : frame.spares) spare->stale = unite(spare->stale, frame.pending);
-    handOver(*frame.core, targets, frame.pending);
+    const bool attached = handOver(*frame.core, targets, frame.pending);
     frame.pending = PixelRect{};
+    if (!attached) return;  // only scaled copies went out: nothing learnt of the compositor
     if (syncBufferQueue([&] { return !frame.core->busy; }, directReleaseWaitMs)) {
         frame.direct = DirectPresent::Works;
         return;
