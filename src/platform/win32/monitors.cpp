@@ -86,6 +86,13 @@ LRESULT CALLBACK coverProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_PAINT:
         paintCover(window);
         return 0;
+    case WM_NCDESTROY: {
+        // Gone before the run's end (the system may take a window away): no present
+        // reaches it any more.
+        const CoverLock lock;
+        if (Cover* cover = coverOf(window)) cover->window = nullptr;
+        return DefWindowProcW(window, message, w, l);
+    }
     default:
         return DefWindowProcW(window, message, w, l);
     }
@@ -151,7 +158,7 @@ void releaseCoverPicture(Cover& cover) {
 }
 
 // The scaler from a frame of frameWidth x frameHeight to the cover, made once per frame size;
-// false when its tables found no memory (the cover then keeps what it showed, or black).
+// false when its tables found no memory.
 bool fitScaler(Cover& cover, int frameWidth, int frameHeight) {
     if (cover.scalerFrameWidth == frameWidth && cover.scalerFrameHeight == frameHeight) return !cover.scaler.empty();
     cover.scalerFrameWidth = frameWidth;
@@ -207,8 +214,13 @@ void showOnMonitorCovers(const std::uint32_t* frame, int frameWidth, int frameHe
     if (!anyCover.load() || frame == nullptr || frameWidth <= 0 || frameHeight <= 0) return;
     const CoverLock lock;
     for (const auto& cover : covers) {
-        if (cover->window == nullptr || cover->pixels == nullptr || !fitScaler(*cover, frameWidth, frameHeight))
+        if (cover->window == nullptr || cover->pixels == nullptr) continue;
+        if (!fitScaler(*cover, frameWidth, frameHeight)) {
+            // No memory to fit frames of this size: black, not a picture of another time.
+            if (cover->hasPicture) InvalidateRect(cover->window, nullptr, FALSE);
+            cover->hasPicture = false;
             continue;
+        }
         // Both pictures are bottom-up: the scaler walks them from their top rows upwards in memory.
         cover->scaler.scale(frame + static_cast<std::ptrdiff_t>(frameHeight - 1) * frameWidth, -frameWidth,
                             cover->pixels + static_cast<std::ptrdiff_t>(cover->height - 1) * cover->width,
