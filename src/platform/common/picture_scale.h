@@ -20,7 +20,12 @@
 // thread at a time; copies are independent.
 //
 // Sizes that are not positive make an empty scaler, as the default one is: scale() then
-// writes nothing.
+// writes nothing. The constructor's tables come from the heap: it throws std::bad_alloc
+// when there is no memory for them. Same sizes copy the channels as they are.
+//
+// Limits: weights are whole 4096ths, so a shrink of more than 4096:1 along one axis lets
+// some source pixels count for nothing (no screen asks for one); the sizes' products with
+// each other must fit 63 bits.
 #pragma once
 
 #include <cstddef>
