@@ -24,8 +24,7 @@
 // when there is no memory for them. Same sizes copy the channels as they are.
 //
 // Limits: weights are whole 4096ths, so a shrink of more than 4096:1 along one axis lets
-// some source pixels count for nothing (no screen asks for one); the sizes' products with
-// each other must fit 63 bits.
+// some source pixels count for nothing (no screen asks for one).
 #pragma once
 
 #include <cstddef>
