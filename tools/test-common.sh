@@ -1,4 +1,4 @@
-# Helpers the test scripts share; sourced, never run. The script that sources it defines
+# Shell functions the test scripts share; sourced, never run. The script that sources it defines
 # fail MESSAGE (prints it and exits non-zero).
 #
 #   wait_for SECONDS WHAT COMMAND...   polls COMMAND every 0.1 s; fail "WHAT: not within ..."
