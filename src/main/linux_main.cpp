@@ -1,5 +1,5 @@
 // linux_main.cpp — the Linux program: the SDL2 window run, the headless renderer, the
-// XScreenSaver hack, or the Wayland screen saver.
+// XScreenSaver hack, the Wayland screen saver, or the idle watcher that starts it.
 #include <unistd.h>
 
 #include <clocale>
@@ -19,6 +19,7 @@
 #include "particles/scene.h"
 #include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
+#include "platform/wayland/idle/idle_watcher.h"
 #include "shell/app.h"
 #include "shell/window.h"
 
@@ -83,6 +84,22 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     endSaver(code, restart, argv);
 }
 
+// The idle watcher: the saver it starts gets the same output and settings, and the tuning
+// by its full path (the watcher may have been started from anywhere).
+[[noreturn]] void runIdleWatcher(const LinuxOptions& options) {
+    std::vector<std::string> saver{"--wayland-saver"};
+    if (!options.outputName.empty()) saver.insert(saver.end(), {"--output", options.outputName});
+    if (!options.tuningFile.empty()) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(options.tuningFile, ec);
+        saver.insert(saver.end(), {"--tuning", ec ? options.tuningFile : absolute.string()});
+    }
+    for (const auto& a : startOptionArguments(options)) saver.push_back(a);
+    const int code = platform::wayland::idle::runIdleWatcher(options.idleSeconds, saver);
+    std::fflush(nullptr);
+    _exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +125,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The daemon or the idle manager may end a saver at any moment.
-    if (hack.active || options.waylandSaver) platform::installSaverEndSignals();
+    if (hack.active || options.waylandSaver || options.idleSeconds > 0) platform::installSaverEndSignals();
     const std::wstring programPath = realProgramPath(argc > 0 ? argv[0] : nullptr);
     createObjectPools();  // the pools live as long as the program
     if (!options.tuningFile.empty()) {
@@ -119,6 +136,7 @@ int main(int argc, char** argv) {
         }
         setTuningText(text);
     }
+    if (options.idleSeconds > 0) runIdleWatcher(options);
     if (hack.active) runHack(hack, options, programPath, argv);
     if (options.waylandSaver) runWaylandSaver(options, programPath, argv);
     if (options.headless()) {
