@@ -1,5 +1,6 @@
 // linux_main.cpp — the Linux program: the SDL2 window run, the headless renderer, the
 // XScreenSaver hack, the Wayland screen saver, or the idle watcher that starts it.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -104,6 +105,9 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    // A program started through /proc/self/exe (the idle watcher's saver, a REPEAT) would
+    // otherwise be called "exe" by ps, top and pgrep.
+    prctl(PR_SET_NAME, "glimmerset");
     std::vector<std::string> args(argv + 1, argv + argc);
     LinuxOptions options;
     std::string error;
