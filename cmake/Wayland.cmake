@@ -2,7 +2,7 @@
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
 # the idle watcher that starts it (src/platform/wayland/idle), and the test clients
 # tools/wayland-test uses: a pointer it moves and clicks with, a compositor without a layer
-# shell, and a window that holds off idle.
+# shell, and a window that holds off idle; and a stand-in for GNOME's session manager.
 #
 # The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell (which it
 # names, and GNOME's full-screen windows use) and xdg-activation come from the
@@ -90,6 +90,12 @@ if(TARGET glimmerset)
     target_include_directories(wayland_test_inhibitor SYSTEM PRIVATE ${WAYLAND_GENERATED})
     target_link_libraries(wayland_test_inhibitor PRIVATE PkgConfig::WAYLAND_CLIENT)
     set_target_properties(wayland_test_inhibitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+    # GNOME's session manager as far as the idle watcher asks it, for a test's session bus:
+    # an inhibitor of idle that comes and goes on command.
+    add_executable(test_session_manager tests/wayland/test_session_manager.c)
+    target_link_libraries(test_session_manager PRIVATE PkgConfig::LIBSYSTEMD)
+    set_target_properties(test_session_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endif()
 

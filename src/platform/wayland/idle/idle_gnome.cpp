@@ -2,11 +2,13 @@
 // the idle monitor of Mutter on the session bus, and the session manager's inhibitors.
 //
 // Mutter's idle watch fires each time the idle time crosses its interval; a user-active
-// watch fires once, at the next activity, so one is added after every idle. The idle
-// monitor knows nothing of inhibitors (a video player asks the session manager to hold off
-// idle), so the watcher asks IsInhibited(idle) before each start, and again whenever an
-// inhibitor comes or goes: that signal, rather than polling, lets the saver start the moment
-// a video ends in a session that is still idle, and costs nothing while nothing changes.
+// watch fires once, at the next activity, so one is added after every idle. A video player
+// holds off idle through the session manager (org.gnome.SessionManager's inhibitors).
+// Mutter 43 reads those itself and holds its idle watches while idle is inhibited, but the
+// watcher does not rely on the compositor for it: it asks IsInhibited(idle) before each
+// start, and again whenever an inhibitor comes or goes. Those signals, rather than asking
+// at an interval, let the saver start the moment the last inhibitor goes in a session that
+// is still idle, and cost nothing while nothing changes.
 #include "platform/wayland/idle/idle_sources.h"
 
 #include <systemd/sd-bus.h>
