@@ -18,11 +18,12 @@ else()
   set(GLIMMERSET_WINDOWS_ARCH win32)
 endif()
 
-# The Win32 backend, with the common picture decoder it shares with Linux.
+# The Win32 backend, with the common picture decoder and scaler it shares with Linux.
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 add_library(glimmerset_win32 STATIC ${WIN32_SOURCES}
   ${CMAKE_SOURCE_DIR}/src/platform/common/picture_bytes.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/common/bitmap_resource.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/common/bitmap_resource.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/common/picture_scale.cpp)
 target_include_directories(glimmerset_win32 PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(glimmerset_win32 SYSTEM PRIVATE /usr/include/stb)
 target_compile_definitions(glimmerset_win32 PRIVATE ${GLIMMERSET_WINDOWS_DEFINITIONS})
