@@ -48,7 +48,7 @@ void startSaver(Watcher& w) {
     std::string error;
     onSaverStarted(w.rules);
     if (!startSaverChild(w.child, w.saverArguments, error)) {
-        if (onSaverEnded(w.rules, 127)) say(error + "; trying again after the next idle");
+        if (onSaverEnded(w.rules, 127)) say(error + "; trying again after the next activity and idle");
     }
 }
 
