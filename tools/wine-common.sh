@@ -106,13 +106,22 @@ lit_fraction() { convert "$1" -crop "$2" +repage -colorspace Gray -threshold 3% 
 
 screenshot() { import -display "$DISPLAY" -window root "$1" 2>/dev/null; }
 
-# Starts Xvfb (1024x768x24) on a free display and exports DISPLAY. A free display: no lock
-# file and no socket. Another test may take the same number at the same moment; then the
-# next one is tried.
+# The display numbers the Wine tests may take, one a line: WINE_TEST_DISPLAYS=FIRST-LAST,
+# 111-130 unless set (a shared machine gives each of its users a range of their own).
+display_numbers() {
+    local range=${WINE_TEST_DISPLAYS:-111-130}
+    [[ "$range" =~ ^[0-9]+-[0-9]+$ ]] || die "WINE_TEST_DISPLAYS is '$range', not FIRST-LAST"
+    seq "${range%-*}" "${range#*-}"
+}
+# Whether display number $1 is free: no lock file and no socket.
+display_free() { [ ! -e "/tmp/.X$1-lock" ] && [ ! -e "/tmp/.X11-unix/X$1" ]; }
+
+# Starts Xvfb (1024x768x24) on a free display and exports DISPLAY. Another test may take
+# the same number at the same moment; then the next one is tried.
 start_xvfb() {
     local n
-    for n in $(seq 111 130); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    for n in $(display_numbers); do
+        display_free "$n" || continue
         Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":$n"
@@ -121,7 +130,7 @@ start_xvfb() {
         wait "$xvfb_pid" 2>/dev/null
         xvfb_pid=""
     done
-    [ -n "$xvfb_pid" ] || die "could not start Xvfb on any display from :111 to :130"
+    [ -n "$xvfb_pid" ] || die "could not start Xvfb on any display of $(display_numbers | sed -n '1p;$p' | paste -sd-)"
     say "display $DISPLAY"
 }
 

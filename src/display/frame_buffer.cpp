@@ -68,6 +68,12 @@ void presentRect(int x, int y, int width, int height) {
     platform::copySurfaceToWindow(windowDC, s, x, y, width, height);
 }
 
+void awaitFrameTurn() {
+    workerWaitBegin();
+    platform::awaitFrameTurn();
+    workerWaitEnd();
+}
+
 void keepPresentedPicture(int left, int top, int right, int bottom) {
     const platform::Surface s = surface.load();
     if (s) platform::keepPresentedPicture(s, viewLeft + left, viewTop + top, right - left + 1, bottom - top + 1);

@@ -15,6 +15,9 @@ void destroyFrameBuffer();
 bool frameBufferExists();     // the surface (memory device context) exists
 void present();               // the view, or the whole buffer once after fillBorder
 void presentRect(int x, int y, int width, int height);
+// Before each frame: returns once the window wants one (platform::awaitFrameTurn). A wait
+// point: a close from outside takes the worker over here.
+void awaitFrameTurn();
 // Before presented pixels of a view rectangle (inclusive corners) change ahead of the
 // next present: the window keeps what it shows there.
 void keepPresentedPicture(int left, int top, int right, int bottom);

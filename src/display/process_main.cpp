@@ -115,6 +115,9 @@ void renderFrame() {
 int frameStep() {
     workerCheckpoint();  // a close from outside takes the worker over here
     applyFrameResize();  // a window that changed size: the buffer follows it here
+    // Before the frame's clock starts: a display that shows nothing of the window holds
+    // the worker here, and the wait is no slow frame.
+    awaitFrameTurn();
     pacingFrameStart();
     if (simulationDue()) {
         reseedHomes(100);

@@ -97,6 +97,12 @@ bool surfaceTopDown(Surface surface);                // memory row 0 is the pict
 void keepPresentedPicture(Surface surface, int x, int y, int width, int height);
 // Copies the rectangle (x, y, width, height) in picture coordinates (row 0 at the top).
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height);
+// Called by the worker before each frame: returns once the window wants a new one. Where
+// the display paces its clients (a Wayland compositor's frame callbacks) that is when an
+// output has shown the last present, and never while nothing of the window is seen
+// (outputs powered down or hidden); everywhere else, and once the run ends, at once. The
+// wait is no part of a frame's measured time.
+void awaitFrameTurn();
 
 // Draws a decoded picture unscaled with its top-left corner at (x, y) of a window's client
 // area through that window's device context (the preview and settings pictures), clipped

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "controls/tuning_control.h"
+#include "display/half_resolution.h"
 #include "display/pacing.h"
 #include "display/process_main.h"
 #include "display/show_reset.h"
@@ -66,6 +67,20 @@ TEST(Show, SameArgumentsSameBytesAndTheSeedMatters) {
     EXPECT_GT(litPixels(a.image, 0, 0, 320, 240), 2000);  // a cloud, not an empty screen
     const ShowResult c = runShow("", 320, 240, 40, 7);
     EXPECT_NE(a.image.pixels, c.image.pixels);
+}
+
+// A display that holds each frame back (a compositor whose outputs are off) is no slow
+// frame: the wait comes before the frame's clock starts, so half resolution stays off.
+// The same time spent inside each frame is a slow machine, and switches it on.
+TEST(Show, AWaitForTheFrameTurnIsNoSlowFrame) {
+    headless::reset();
+    headless::setFrameTurnWait(500);
+    runShow("", 320, 240, 40, 5, false);
+    EXPECT_EQ(halfResolution, 0);
+    headless::reset();
+    headless::setFrameCost(500);
+    runShow("", 320, 240, 40, 5, false);
+    EXPECT_EQ(halfResolution, 1);
 }
 
 TEST(Show, KaleidoscopeIsSymmetricAboutBothCentreLines) {

@@ -8,6 +8,13 @@ namespace platform::common {
 
 namespace {
 
+// The taps as they come, a different number per target pixel.
+struct VaryingTaps {
+    std::vector<std::int32_t> first;    // per target pixel: first source pixel read
+    std::vector<std::int32_t> begin;    // per target pixel (and one past the last): its weights' start
+    std::vector<std::uint16_t> weight;
+};
+
 constexpr int weightBits = 12;
 constexpr std::uint32_t weightOne = 1u << weightBits;  // 4096: 255 * 4096 * 4096 + rounding fits 32 bits
 constexpr std::uint32_t resultRounding = 1u << (2 * weightBits - 1);
@@ -15,7 +22,7 @@ constexpr std::uint32_t resultRounding = 1u << (2 * weightBits - 1);
 // Area averaging: target pixel i covers [i * crop, (i + 1) * crop) and source pixel j covers
 // [j * target, (j + 1) * target), both in units of 1 / target of a source pixel; the weights
 // are the overlaps scaled to 4096, the rounding remainder given to the largest.
-void shrinkTaps(int crop, int target, PictureScaler::AxisTaps& taps) {
+void shrinkTaps(int crop, int target, VaryingTaps& taps) {
     std::vector<std::int64_t> overlap;
     for (int i = 0; i < target; ++i) {
         const std::int64_t from = std::int64_t{i} * crop, to = from + crop;
@@ -40,7 +47,7 @@ void shrinkTaps(int crop, int target, PictureScaler::AxisTaps& taps) {
 
 // Bilinear: target pixel i's centre lies at source position ((2i + 1) * crop - target) / (2 * target);
 // the two pixels round it share 4096 by the distance, an edge pixel alone past the edge centres.
-void growTaps(int crop, int target, PictureScaler::AxisTaps& taps) {
+void growTaps(int crop, int target, VaryingTaps& taps) {
     const std::int64_t twice = 2 * std::int64_t{target};
     for (int i = 0; i < target; ++i) {
         const std::int64_t position = (2 * std::int64_t{i} + 1) * crop - target;
@@ -58,14 +65,63 @@ void growTaps(int crop, int target, PictureScaler::AxisTaps& taps) {
     }
 }
 
+// One source row's channels times weight w into the three planes of sums (or in place of
+// them, for the first row). Locals only, so that the loop is vectorised.
+template <bool add>
+void weighRow(const std::uint32_t* in, std::uint32_t w, int width, std::uint32_t* reds, std::uint32_t* greens,
+              std::uint32_t* blues) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = in[x];
+        const std::uint32_t r = w * ((p >> 16) & 0xFFu), g = w * ((p >> 8) & 0xFFu), b = w * (p & 0xFFu);
+        reds[x] = add ? reds[x] + r : r;
+        greens[x] = add ? greens[x] + g : g;
+        blues[x] = add ? blues[x] + b : b;
+    }
+}
+
 void buildTaps(int crop, int target, PictureScaler::AxisTaps& taps) {
-    taps.first.reserve(target);
-    taps.begin.reserve(target + 1);
+    VaryingTaps varying;
+    varying.first.reserve(target);
+    varying.begin.reserve(target + 1);
     if (crop >= target)
-        shrinkTaps(crop, target, taps);
+        shrinkTaps(crop, target, varying);
     else
-        growTaps(crop, target, taps);
-    taps.begin.push_back(static_cast<std::int32_t>(taps.weight.size()));
+        growTaps(crop, target, varying);
+    varying.begin.push_back(static_cast<std::int32_t>(varying.weight.size()));
+    int count = 1;
+    for (int i = 0; i < target; ++i) count = std::max(count, varying.begin[i + 1] - varying.begin[i]);
+    // Every target pixel reads `count` pixels; one near the crop's far edge starts earlier so
+    // that it never reads past it (count is never more than the crop: a shrink reads at most
+    // every pixel, a growth two of at least two).
+    taps.count = count;
+    taps.first.assign(target, 0);
+    taps.weight.assign(std::size_t(target) * count, 0);
+    for (int i = 0; i < target; ++i) {
+        const int first = std::min(varying.first[i], crop - count), shift = varying.first[i] - first;
+        taps.first[i] = first;
+        for (int k = varying.begin[i]; k < varying.begin[i + 1]; ++k)
+            taps.weight[std::size_t(i) * count + shift + (k - varying.begin[i])] = varying.weight[k];
+    }
+}
+
+// Each target pixel of a row from the planes of sums, `count` (fixed, or taken from the
+// taps when 0) columns each.
+template <int fixedCount>
+void weighColumns(const PictureScaler::AxisTaps& taps, const std::uint32_t* reds, const std::uint32_t* greens,
+                  const std::uint32_t* blues, int width, std::uint32_t* out) {
+    const int count = fixedCount > 0 ? fixedCount : taps.count;
+    const std::uint16_t* w = taps.weight.data();
+    const std::int32_t* first = taps.first.data();
+    for (int x = 0; x < width; ++x, w += count) {
+        std::uint32_t r = resultRounding, g = resultRounding, b = resultRounding;
+        const int c = first[x];
+        for (int k = 0; k < count; ++k) {
+            r += w[k] * reds[c + k];
+            g += w[k] * greens[c + k];
+            b += w[k] * blues[c + k];
+        }
+        out[x] = (r >> (2 * weightBits)) << 16 | (g >> (2 * weightBits)) << 8 | (b >> (2 * weightBits));
+    }
 }
 
 }  // namespace
@@ -104,35 +160,34 @@ void PictureScaler::scale(const std::uint32_t* source, std::ptrdiff_t sourceStri
         }
         return;
     }
-    std::uint32_t* sums = partialRow_.data();
-    const std::uint16_t* columnWeights = columns_.weight.data();
+    // One plane of partial sums per channel: the pass down the rows is then three plain
+    // multiply-adds per pixel that the compiler turns into vector code.
+    const int width = cropWidth_;
+    std::uint32_t* const reds = partialRow_.data();
+    std::uint32_t* const greens = reds + width;
+    std::uint32_t* const blues = greens + width;
     for (int y = 0; y < targetHeight_; ++y) {
         // Down the rows first: each crop column's three channels, weighted over this target
         // row's source rows (at most 255 * 4096 each).
-        std::memset(sums, 0, partialRow_.size() * sizeof *sums);
-        const int firstRow = cropTop_ + rows_.first[y];
-        for (int k = rows_.begin[y]; k < rows_.begin[y + 1]; ++k) {
-            const std::uint32_t w = rows_.weight[k];
-            const std::uint32_t* in = source + (firstRow + (k - rows_.begin[y])) * sourceStride + cropLeft_;
-            for (int x = 0; x < cropWidth_; ++x) {
-                const std::uint32_t p = in[x];
-                sums[3 * x] += w * ((p >> 16) & 0xFFu);
-                sums[3 * x + 1] += w * ((p >> 8) & 0xFFu);
-                sums[3 * x + 2] += w * (p & 0xFFu);
-            }
+        const std::uint32_t* in = source + (cropTop_ + rows_.first[y]) * sourceStride + cropLeft_;
+        const std::uint16_t* w = rows_.weight.data() + std::size_t(y) * rows_.count;
+        bool started = false;
+        for (int k = 0; k < rows_.count; ++k, in += sourceStride) {
+            if (w[k] == 0) continue;  // a filler: a row not read
+            if (started)
+                weighRow<true>(in, w[k], width, reds, greens, blues);
+            else
+                weighRow<false>(in, w[k], width, reds, greens, blues);
+            started = true;
         }
         // Then across: each target pixel from its columns' sums.
         std::uint32_t* out = target + y * targetStride;
-        for (int x = 0; x < targetWidth_; ++x) {
-            std::uint32_t r = resultRounding, g = resultRounding, b = resultRounding;
-            const std::uint32_t* column = sums + 3 * columns_.first[x];
-            for (int k = columns_.begin[x]; k < columns_.begin[x + 1]; ++k, column += 3) {
-                const std::uint32_t w = columnWeights[k];
-                r += w * column[0];
-                g += w * column[1];
-                b += w * column[2];
-            }
-            out[x] = (r >> (2 * weightBits)) << 16 | (g >> (2 * weightBits)) << 8 | (b >> (2 * weightBits));
+        switch (columns_.count) {
+        case 1: weighColumns<1>(columns_, reds, greens, blues, targetWidth_, out); break;
+        case 2: weighColumns<2>(columns_, reds, greens, blues, targetWidth_, out); break;
+        case 3: weighColumns<3>(columns_, reds, greens, blues, targetWidth_, out); break;
+        case 4: weighColumns<4>(columns_, reds, greens, blues, targetWidth_, out); break;
+        default: weighColumns<0>(columns_, reds, greens, blues, targetWidth_, out); break;
         }
     }
 }

@@ -20,7 +20,11 @@
 // thread at a time; copies are independent.
 //
 // Sizes that are not positive make an empty scaler, as the default one is: scale() then
-// writes nothing.
+// writes nothing. The constructor's tables come from the heap: it throws std::bad_alloc
+// when there is no memory for them. Same sizes copy the channels as they are.
+//
+// Limits: weights are whole 4096ths, so a shrink of more than 4096:1 along one axis lets
+// some source pixels count for nothing (no screen asks for one).
 #pragma once
 
 #include <cstddef>
@@ -46,18 +50,20 @@ public:
     int targetWidth() const { return targetWidth_; }
     int targetHeight() const { return targetHeight_; }
 
-    // Which source pixels one axis of a target pixel reads, and how much of each.
+    // Which source pixels one axis of a target pixel reads, and how much of each: the same
+    // number for every target pixel (zero weights fill up the short ones), so that the pass
+    // across has a loop of fixed length.
     struct AxisTaps {
-        std::vector<std::int32_t> first;    // per target pixel: first source pixel read
-        std::vector<std::int32_t> begin;    // per target pixel (and one past the last): its weights' start
-        std::vector<std::uint16_t> weight;  // the weights, each target pixel's summing to 4096
+        int count = 0;                      // source pixels read per target pixel
+        std::vector<std::int32_t> first;    // per target pixel: first source pixel read (of the crop)
+        std::vector<std::uint16_t> weight;  // count per target pixel, summing to 4096
     };
 
 private:
     int sourceWidth_ = 0, sourceHeight_ = 0, targetWidth_ = 0, targetHeight_ = 0;
     int cropLeft_ = 0, cropTop_ = 0, cropWidth_ = 0;
     AxisTaps columns_, rows_;
-    mutable std::vector<std::uint32_t> partialRow_;  // 3 sums per crop column, one target row at a time
+    mutable std::vector<std::uint32_t> partialRow_;  // one target row: red, green and blue sums of every crop column
 };
 
 }  // namespace platform::common

@@ -66,6 +66,7 @@ struct State {
 
     std::uint64_t clock = 0;  // virtual milliseconds
     unsigned frameCost = 0;
+    unsigned frameTurnWait = 0;
     bool directSurfaces = false;
     // A direct surface the window shows as its picture, and the parts of that picture the
     // core has changed since it was presented: their presented pixels, oldest first.
@@ -202,6 +203,7 @@ void reset() {
     state->cursorCount = 0;
     state->clock = 0;
     state->frameCost = 0;
+    state->frameTurnWait = 0;
     state->directSurfaces = false;
     state->shown = nullptr;
     state->kept.clear();
@@ -220,6 +222,7 @@ void reset() {
 
 void setScreenSize(int width, int height) { state->screenW = width; state->screenH = height; }
 void setFrameCost(unsigned ms) { state->frameCost = ms; }
+void setFrameTurnWait(unsigned ms) { state->frameTurnWait = ms; }
 void setDirectSurfaces(bool direct) { state->directSurfaces = direct; }
 void setPrintMessageBoxes(bool print) { state->printBoxes = print; }
 void setKeyState(int virtualKey, bool down) {
@@ -405,6 +408,10 @@ void destroySurface(Surface surface) {
 bool surfaceTopDown(Surface surface) {
     const auto* s = reinterpret_cast<const HeadlessSurface*>(surface);
     return s != nullptr && s->direct;
+}
+
+void awaitFrameTurn() {
+    if (state->frameTurnWait) advanceBy(state->frameTurnWait);
 }
 
 void keepPresentedPicture(Surface surface, int x, int y, int width, int height) {

@@ -36,6 +36,9 @@ struct WindowImage {
 void reset();
 void setScreenSize(int width, int height);
 void setFrameCost(unsigned ms);                  // clock advance per present
+// Clock advance in each wait for a frame turn: a display that holds frames back (a
+// compositor whose outputs are off).
+void setFrameTurnWait(unsigned ms);
 // Surfaces made from now on are direct: top-down, and a present of the whole surface
 // makes it the window's picture itself, with nothing copied (as the X hack draws straight
 // into its window's image). Until the surface is destroyed or painted over, the picture

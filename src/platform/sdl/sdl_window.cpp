@@ -218,6 +218,7 @@ bool surfaceTopDown(Surface surface) {
 // Nothing to keep on either path: the X server has read the window's picture by the time a
 // present returns, and a texture holds a copy of its own.
 void keepPresentedPicture(Surface, int, int, int, int) {}
+void awaitFrameTurn() {}  // the presents are not paced by the display
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     auto* frame = reinterpret_cast<const FrameSurface*>(surface);

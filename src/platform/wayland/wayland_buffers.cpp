@@ -67,7 +67,7 @@ void destroyShmBuffer(ShmBuffer* buffer) {
     delete buffer;
 }
 
-void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage) {
+void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage, bool paced) {
     if (record.surface == nullptr || buffer.buffer == nullptr) return;
     // The buffer's pixels are the output's: the compositor scales nothing. A buffer whose
     // sides the scale does not divide (a frame of the size before a change) is shown 1:1.
@@ -81,6 +81,7 @@ void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& dama
     } else {
         wl_surface_damage(record.surface, 0, 0, INT32_MAX, INT32_MAX);
     }
+    if (paced) askForFrame(record);
     wl_surface_commit(record.surface);
     buffer.busy = true;
 }

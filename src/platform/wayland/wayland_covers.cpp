@@ -6,8 +6,8 @@
 //    app id "glimmerset". Only one window can have the keyboard there: the show's asks for
 //    it with the activation token the saver was started with, if any; a key reaches
 //    whichever of ours has the focus, and every one of them ends the run alike.
-// The compositor closing a surface ends the run; a layer surface closed on an output
-// that is going away (its global goes next) only goes with it.
+// A layer surface the compositor closes (its output is going away, its global goes next)
+// leaves the show on the others; a toplevel's close is the user's wish that the saver go.
 #include "platform/wayland/wayland_state.h"
 
 #include <algorithm>
@@ -34,12 +34,8 @@ void onLayerSurfaceConfigure(void* data, zwlr_layer_surface_v1* surface, std::ui
 }
 
 void onLayerSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
-    OutputRecord& record = recordOf(data);
-    if (record.show) {
-        endRun();
-        return;
-    }
-    uncoverOutput(record);
+    uncoverOutput(recordOf(data));
+    litOutputsChanged();
 }
 
 const zwlr_layer_surface_v1_listener layerSurfaceListener = {onLayerSurfaceConfigure, onLayerSurfaceClosed};
@@ -107,6 +103,8 @@ void coverOutput(OutputRecord& record) {
 }
 
 void uncoverOutput(OutputRecord& record) {
+    dropFrameCallback(record);
+    destroyMirrors(record);
     destroyShmBuffer(record.black);
     record.black = nullptr;
     if (record.layerSurface != nullptr) zwlr_layer_surface_v1_destroy(record.layerSurface);
@@ -119,6 +117,7 @@ void uncoverOutput(OutputRecord& record) {
     record.surface = nullptr;
     record.configured = false;
     record.framePresented = false;
+    record.owesWholePicture = true;
 }
 
 void activateShowWindow() {

@@ -81,7 +81,9 @@ std::string joinError(const char* what) {
 }  // namespace
 
 void endRun() {
-    if (!saverDisplay.ended.exchange(true)) saverLoop.requestEnd();
+    if (saverDisplay.ended.exchange(true)) return;
+    releaseFrameWaits();
+    saverLoop.requestEnd();
 }
 
 bool prepareRead(wl_event_queue* queue, const std::function<bool()>& dispatch) {
@@ -193,8 +195,10 @@ bool openSaver(const std::string& outputName, std::string& error) {
         error = "no output is named '" + outputName + "' (outputs: " + outputNames(sizes) + ")";
         return false;
     }
+    // Every output is lit, the show drawn for the largest; one named is lit alone.
+    d.wantedOutput = outputName;
     d.showOutput = described[static_cast<std::size_t>(chosen)];
-    d.showOutput->show = true;
+    for (OutputRecord* record : described) record->show = outputName.empty() || record == d.showOutput;
     d.started = true;
     for (OutputRecord* record : described) coverOutput(*record);
     activateShowWindow();

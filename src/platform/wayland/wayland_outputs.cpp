@@ -15,28 +15,49 @@ constexpr std::uint32_t minimumOutputVersion = 2;  // 2 brings its scale and `do
 
 OutputRecord& recordOf(void* data) { return *static_cast<OutputRecord*>(data); }
 
+int pixelWidth(const OutputRecord& record) { return record.width * record.scale; }
+int pixelHeight(const OutputRecord& record) { return record.height * record.scale; }
+bool covered(const OutputRecord& record) { return record.surface != nullptr && record.configured; }
+
+// The show is drawn once, for the largest lit output (the one named, when one is); the
+// choice moves only to a strictly larger one, or when the chosen one goes. The core is
+// told of a new picture size.
+void followLargestOutput() {
+    SaverDisplay& d = saverDisplay;
+    if (!d.wantedOutput.empty()) return;
+    OutputRecord* best = d.showOutput != nullptr && covered(*d.showOutput) ? d.showOutput : nullptr;
+    const auto pixels = [](const OutputRecord& r) { return static_cast<long long>(pixelWidth(r)) * pixelHeight(r); };
+    for (const auto& record : d.outputs)
+        if (record->show && covered(*record) && (best == nullptr || pixels(*record) > pixels(*best)))
+            best = record.get();
+    if (best == nullptr || best == d.showOutput) return;
+    d.showOutput = best;
+    showOutputResized(pixelWidth(*best), pixelHeight(*best));
+}
+
 // The picture an output shows follows its size in pixels: a new black picture, or, on
 // the show's output, a new frame size for the core (black until a frame of that size).
 void followSize(OutputRecord& record) {
     if (!record.configured || record.width <= 0 || record.height <= 0) return;
-    const int pixelWidth = record.width * record.scale, pixelHeight = record.height * record.scale;
-    const bool sizeChanged = record.black == nullptr || record.black->width != pixelWidth ||
-                             record.black->height != pixelHeight;
-    if (record.show && sizeChanged) showOutputResized(pixelWidth, pixelHeight);
+    const int width = pixelWidth(record), height = pixelHeight(record);
+    const bool sizeChanged = record.black == nullptr || record.black->width != width || record.black->height != height;
+    if (sizeChanged && &record == saverDisplay.showOutput) showOutputResized(width, height);
     if (!sizeChanged) {
         if (!record.show || !record.framePresented) attachBuffer(record, *record.black, PixelRect{});
         else wl_surface_commit(record.surface);  // the configure's answer takes effect
         return;
     }
-    ShmBuffer* black = createShmBuffer(pixelWidth, pixelHeight);
+    ShmBuffer* black = createShmBuffer(width, height);
     if (black == nullptr) {
         wl_surface_commit(record.surface);
         return;  // no memory for it: the output keeps what it shows
     }
-    attachBuffer(record, *black, PixelRect{0, 0, pixelWidth, pixelHeight});
+    attachBuffer(record, *black, PixelRect{0, 0, width, height});
     destroyShmBuffer(record.black);  // never written again, so it may go while still held
     record.black = black;
     record.framePresented = false;
+    record.owesWholePicture = true;
+    if (record.show) followLargestOutput();
 }
 
 void onOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -52,7 +73,9 @@ void onOutputDone(void* data, wl_output*) {
     OutputRecord& record = recordOf(data);
     record.described = true;
     if (saverDisplay.started && record.surface == nullptr) {
-        coverOutput(record);  // an output added while running: black
+        // An output added while running joins the show, unless one output was named.
+        record.show = saverDisplay.wantedOutput.empty();
+        coverOutput(record);
         return;
     }
     followSize(record);  // a new scale comes without a configure when the layout stays
@@ -84,12 +107,30 @@ void removeOutput(std::uint32_t globalName) {
     const auto found = std::find_if(outputs.begin(), outputs.end(),
                                     [&](const auto& record) { return record->globalName == globalName; });
     if (found == outputs.end()) return;
-    if ((*found)->show) {
+    OutputRecord* record = found->get();
+    if (record == saverDisplay.showOutput && !saverDisplay.wantedOutput.empty()) {
         endRun();  // the show has nowhere to run; its surface goes with the rest at the end
         return;
     }
-    destroyOutput(**found);
+    destroyOutput(*record);
     outputs.erase(found);
+    litOutputsChanged();
+}
+
+void litOutputsChanged() {
+    SaverDisplay& d = saverDisplay;
+    const bool showOutputLeft = std::any_of(d.outputs.begin(), d.outputs.end(), [&](const auto& record) {
+        return record.get() == d.showOutput && covered(*record);
+    });
+    if (!showOutputLeft) {
+        if (!d.wantedOutput.empty()) {
+            endRun();
+            return;
+        }
+        d.showOutput = nullptr;
+    }
+    followLargestOutput();
+    if (d.showOutput == nullptr) endRun();  // no lit output is left
 }
 
 void surfaceConfigured(OutputRecord& record, int width, int height) {

@@ -1,6 +1,8 @@
 // wayland_present.cpp — frame surfaces and presents. A frame surface is the picture the
 // core draws into: on a little-endian machine one of our wl_shm buffers itself (top-down,
-// the frame's 0xAARRGGBB word is XRGB8888), otherwise a bottom-up block of ours.
+// the frame's 0xAARRGGBB word is XRGB8888), otherwise a bottom-up block of ours. It has
+// the size of the show's output; every other lit output of that size is handed the same
+// buffer, one of another size a scaled copy (wayland_mirrors.cpp).
 //
 // The compositor must not read a buffer while the core draws into it. The first present
 // hands the core's buffer over as it is and asks whether the compositor let go of it by
@@ -74,9 +76,50 @@ ShmBuffer* freeSpare(FrameSurface& frame) {
     return spare;
 }
 
+bool sizeOf(const OutputRecord& output, int width, int height) {
+    return output.width * output.scale == width && output.height * output.scale == height;
+}
+
+// The lit outputs that take a new frame: covered, and done showing the last one. One that
+// is powered down or hidden has not sent its frame callback: it gets nothing new, and the
+// whole picture once it is back.
+std::vector<OutputRecord*> outputsTakingFrame() {
+    std::vector<OutputRecord*> targets;
+    for (const auto& record : saverDisplay.outputs) {
+        if (!record->show || !record->configured || record->surface == nullptr || record->width <= 0) continue;
+        if (awaitsFrame(*record)) {
+            record->owesWholePicture = true;
+            continue;
+        }
+        targets.push_back(record.get());
+    }
+    return targets;
+}
+
+// Hands the show's picture, just brought up to date in `buffer`, to every output taking
+// the frame: as it is where the output has its size (one buffer on several surfaces), else
+// scaled to the output's pixels. `damage` is what changed since the last hand-over. True
+// when `buffer` itself went to an output.
+bool handOver(ShmBuffer& buffer, const std::vector<OutputRecord*>& targets, const PixelRect& damage) {
+    const PixelRect whole{0, 0, buffer.width, buffer.height};
+    bool attached = false;
+    for (OutputRecord* output : targets) {
+        if (!sizeOf(*output, buffer.width, buffer.height)) {
+            presentMirror(*output, buffer);
+            continue;
+        }
+        attachBuffer(*output, buffer, output->owesWholePicture ? whole : damage, true);
+        output->framePresented = true;
+        output->owesWholePicture = false;
+        attached = true;
+    }
+    return attached;
+}
+
 // Hands the compositor a spare brought up to date; `paint` may draw on it before. False
 // when every spare is still held.
-bool presentCopy(FrameSurface& frame, OutputRecord& output, const std::function<void(ShmBuffer&)>& paint) {
+bool presentCopy(FrameSurface& frame, const std::vector<OutputRecord*>& targets,
+                 const std::function<void(ShmBuffer&)>& paint) {
     ShmBuffer* target = freeSpare(frame);
     if (target == nullptr) return false;
     copyRect(frame, *target, unite(frame.pending, target->stale));
@@ -84,26 +127,25 @@ bool presentCopy(FrameSurface& frame, OutputRecord& output, const std::function<
     if (paint) paint(*target);
     for (ShmBuffer* spare : frame.spares)
         if (spare != target) spare->stale = unite(spare->stale, frame.pending);
-    attachBuffer(output, *target, frame.pending);
+    handOver(*target, targets, frame.pending);
     frame.pending = PixelRect{};
-    output.framePresented = true;
     return true;
 }
 
 // Hands over the core's own buffer; false when the compositor keeps it while showing it.
 // Then it gets a copy instead, and the core's buffer back before the core draws again.
-void presentDirect(FrameSurface& frame, OutputRecord& output) {
+void presentDirect(FrameSurface& frame, const std::vector<OutputRecord*>& targets) {
     for (ShmBuffer* spare : frame.spares) spare->stale = unite(spare->stale, frame.pending);
-    attachBuffer(output, *frame.core, frame.pending);
+    const bool attached = handOver(*frame.core, targets, frame.pending);
     frame.pending = PixelRect{};
-    output.framePresented = true;
+    if (!attached) return;  // only scaled copies went out: nothing learnt of the compositor
     if (syncBufferQueue([&] { return !frame.core->busy; }, directReleaseWaitMs)) {
         frame.direct = DirectPresent::Works;
         return;
     }
     frame.direct = DirectPresent::Never;
     frame.pending = PixelRect{0, 0, frame.width, frame.height};
-    if (presentCopy(frame, output, nullptr))
+    if (presentCopy(frame, targets, nullptr))
         waitOnBufferQueue([&] { return !frame.core->busy; }, takeBackWaitMs);
 }
 
@@ -113,11 +155,13 @@ void present(FrameSurface& frame, const PixelRect& rect, const std::function<voi
     OutputRecord* output = d.showOutput;
     if (output == nullptr || !output->configured || output->surface == nullptr || d.ended.load()) return;
     // A frame of the size before a change waits for the core's new one.
-    if (frame.width != output->width * output->scale || frame.height != output->height * output->scale) return;
+    if (!sizeOf(*output, frame.width, frame.height)) return;
+    const std::vector<OutputRecord*> targets = outputsTakingFrame();
+    if (targets.empty()) return;  // nothing of the show is seen: what changed waits for the next
     if (frame.core != nullptr && !paint && frame.direct != DirectPresent::Never && !frame.core->busy)
-        presentDirect(frame, *output);
+        presentDirect(frame, targets);
     else
-        presentCopy(frame, *output, paint);
+        presentCopy(frame, targets, paint);
 }
 
 void destroyFrame(FrameSurface* frame, bool keepMemory) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/picture_scale.h"
 #include "platform/wayland/saver_rules.h"
 
 struct zwlr_layer_shell_v1;
@@ -45,7 +46,7 @@ struct OutputRecord {
     int scale = 1;
     int modeWidth = 0, modeHeight = 0;  // the current mode, pixels
     bool described = false;             // its first `done` has come
-    bool show = false;                  // runs the show; else black
+    bool show = false;                  // lit: shows the show; else black
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layerSurface = nullptr;  // with the layer shell
     xdg_surface* xdgSurface = nullptr;              // else a full-screen toplevel
@@ -53,8 +54,14 @@ struct OutputRecord {
     int toplevelWidth = 0, toplevelHeight = 0;      // the toplevel's size, until its surface's configure
     int width = 0, height = 0;          // as configured, surface-local
     bool configured = false;
-    ShmBuffer* black = nullptr;         // a black output's picture, and the show's before its first frame
-    bool framePresented = false;        // the show's output: a frame has replaced the black
+    ShmBuffer* black = nullptr;         // a black output's picture, and a lit one's before its first frame
+    bool framePresented = false;        // a lit output: a frame has replaced the black
+    bool owesWholePicture = true;       // its next frame is damaged whole (new, or it missed one)
+    wl_callback* frameCallback = nullptr;  // asked for with the show's last commit here, not come yet
+    // A lit output of another size than the show's picture shows it scaled, from buffers
+    // of its own.
+    std::vector<ShmBuffer*> mirrors;
+    common::PictureScaler scaler;
 };
 
 // The connection and its globals. Used on the user-interface thread only, except the
@@ -78,8 +85,10 @@ struct SaverDisplay {
     wl_event_queue* bufferQueue = nullptr;
     wl_display* bufferWrapper = nullptr;  // the display as seen from bufferQueue
     std::vector<std::unique_ptr<OutputRecord>> outputs;  // in the order announced
+    // The lit output the show is drawn for, at its size: the one named, else the largest.
     OutputRecord* showOutput = nullptr;
-    bool started = false;               // the show's output is chosen: outputs from now on are black
+    std::string wantedOutput;           // --output: only that one is lit, and only it keeps the run
+    bool started = false;               // the outputs are covered: one announced from now on is covered at once
     PointerOrigin pointerOrigin;
     std::atomic<int> width{0}, height{0};  // the show's picture, pixels
     std::atomic<bool> ended{false};        // a reason to end the run has come
@@ -107,10 +116,14 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs);
 
 // --- outputs (wayland_outputs.cpp) ---------------------------------------------------
 void addOutput(std::uint32_t globalName, std::uint32_t version);
-void removeOutput(std::uint32_t globalName);  // the show's output ends the run
+void removeOutput(std::uint32_t globalName);  // the last lit one (or the one named) ends the run
 void destroyOutput(OutputRecord& record);
 // The surface's size was configured (surface-local units): the output's picture follows.
 void surfaceConfigured(OutputRecord& record, int width, int height);
+// An output's surface went (closed by the compositor, or the output itself): the show
+// goes on on the others, drawn for the largest; with none left lit, or without the one
+// named, the run ends.
+void litOutputsChanged();
 
 // --- covers (wayland_covers.cpp) -----------------------------------------------------
 // Gives the output its surface: a layer surface on the overlay layer where the compositor
@@ -124,8 +137,22 @@ void activateShowWindow();
 // --- buffers (wayland_buffers.cpp) ---------------------------------------------------
 ShmBuffer* createShmBuffer(int width, int height);  // black; null on failure
 void destroyShmBuffer(ShmBuffer* buffer);           // the wl_buffer, then its memory
-// Attaches at the output's scale, marks `damage` (buffer pixels) and commits.
-void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage);
+// Attaches at the output's scale, marks `damage` (buffer pixels) and commits; a frame of
+// the show (`paced`) asks for the output's frame callback with it.
+void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage, bool paced = false);
+
+// --- pacing (wayland_pacing.cpp) ---------------------------------------------------
+void askForFrame(OutputRecord& record);        // before a commit of the show there
+bool awaitsFrame(const OutputRecord& record);  // it has not shown the last frame yet
+void dropFrameCallback(OutputRecord& record);  // its surface goes: no callback will come
+void releaseFrameWaits();                      // the run ends: the worker waits no more
+
+// --- mirrors (wayland_mirrors.cpp) -------------------------------------------------
+// A lit output of another size gets `shown` (the show's picture as just handed over)
+// scaled to its own pixels, in a buffer the compositor has released; none free, it
+// waits for the next frame.
+void presentMirror(OutputRecord& record, const ShmBuffer& shown);
+void destroyMirrors(OutputRecord& record);
 
 // --- input (wayland_input.cpp) -------------------------------------------------------
 void bindSeat(std::uint32_t globalName, std::uint32_t version);

@@ -254,6 +254,7 @@ void destroySurface(Surface surface) {
 
 bool surfaceTopDown(Surface) { return false; }  // the canvas takes a copy at each present
 void keepPresentedPicture(Surface, int, int, int, int) {}
+void awaitFrameTurn() {}  // the presents are not paced by the display
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     const auto* frame = reinterpret_cast<const FrameSurface*>(surface);

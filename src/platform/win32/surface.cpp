@@ -3,7 +3,8 @@
 // The frame surface is a 32-bit bottom-up DIB section selected into a memory DC: its bits
 // are exactly the block the core draws into (rows bottom-up, no padding, since 32-bit rows
 // are always DWORD-aligned), and presenting is one BitBlt. In DC coordinates GDI puts the
-// picture's top row at y = 0, so the core's picture coordinates need no conversion.
+// picture's top row at y = 0, so the core's picture coordinates need no conversion. A
+// present to the main window also reaches the covers of the other monitors (monitors.cpp).
 #include <windows.h>
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct DibSurface {
     HDC memoryDC = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ previousBitmap = nullptr;
+    const std::uint32_t* pixels = nullptr;  // the section's bits, bottom-up
+    int width = 0, height = 0;
 };
 
 // The paint in progress of each window. Paints happen on the thread that owns the window,
@@ -88,6 +91,9 @@ Surface createSurface(DeviceContext dc, int width, int height, std::uint32_t** p
         return 0;
     }
     surface->previousBitmap = SelectObject(surface->memoryDC, surface->bitmap);
+    surface->pixels = static_cast<const std::uint32_t*>(bits);
+    surface->width = width;
+    surface->height = height;
     if (pixels != nullptr) *pixels = static_cast<std::uint32_t*>(bits);
     return reinterpret_cast<Surface>(surface);
 }
@@ -104,11 +110,15 @@ void destroySurface(Surface surface) {
 // The DIB section is the window's own copy source already: bottom-up, blitted by GDI.
 bool surfaceTopDown(Surface) { return false; }
 void keepPresentedPicture(Surface, int, int, int, int) {}  // the blit copied the pixels
+void awaitFrameTurn() {}  // the presents are not paced by the display
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     const auto* dib = reinterpret_cast<const DibSurface*>(surface);
     if (dib == nullptr || dc == 0 || width <= 0 || height <= 0) return;
     BitBlt(toHdc(dc), x, y, width, height, dib->memoryDC, x, y, SRCCOPY);
+    // What the show's window shows, every other monitor shows too.
+    if (WindowFromDC(toHdc(dc)) == mainWindowRecord.handle.load())
+        showOnMonitorCovers(dib->pixels, dib->width, dib->height);
 }
 
 void paintPicture(DeviceContext dc, const DecodedPicture& picture, int x, int y) {

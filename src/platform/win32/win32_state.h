@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -40,9 +41,12 @@ void finishCaptionedWindow(HWND window);
 void captionedDpiChanged(HWND window, UINT dpi, const RECT& suggested);
 void allowCaptionedSize(MINMAXINFO& info);
 
-// The monitors other than the primary one, covered by black windows while a full-screen
-// run shows (monitors.cpp).
+// The monitors other than the primary one, covered while a full-screen run shows by windows
+// that show the main window's picture fitted to each monitor (monitors.cpp): made with the
+// main window and removed at its WM_DESTROY (user-interface thread); showOnMonitorCovers
+// takes each presented frame (bottom-up, frameWidth x frameHeight) from any thread.
 void coverOtherMonitors(HINSTANCE instance);
+void showOnMonitorCovers(const std::uint32_t* frame, int frameWidth, int frameHeight);
 void removeMonitorCovers();
 
 }  // namespace platform::win32

@@ -107,6 +107,7 @@ bool surfaceTopDown(Surface surface) {
 
 // The server has read the image by the time a put returns (it waits for the server).
 void keepPresentedPicture(Surface, int, int, int, int) {}
+void awaitFrameTurn() {}  // the presents are not paced by the display
 
 void copySurfaceToWindow(DeviceContext dc, Surface surface, int x, int y, int width, int height) {
     auto* frame = reinterpret_cast<const FrameSurface*>(surface);
