@@ -7,6 +7,7 @@
 #
 #   nested_init DIR            where logs, runtime folders and the KWin copy go (the
 #                              caller's temporary folder; it removes it)
+#   nested_free_display N...   prints the first of the display numbers that is free
 #   nested_xvfb N WxH          an Xvfb on display :N of that size (fails if :N is taken)
 #   nested_gnome COUNT WxH     mutter, nested, with COUNT dummy outputs of WxH side by side
 #   nested_kde COUNT WxH       kwin_wayland with COUNT outputs of WxH, one X window each,
@@ -17,6 +18,8 @@
 #                              is unset; env execs, so $! of a client started with & is
 #                              the program's own id
 #   nested_shot K FILE         a PNG of output K (1, 2, ...): its part of the X screen
+#   nested_output_drawn K      true when output K is not all black (mutter's background
+#                              shows where no client draws; KWin's outputs stay black)
 #   nested_pointer_to K [X Y]  the pointer to X,Y of output K (its centre without X Y)
 #   nested_motion DX DY        the pointer moved by DX,DY pixels
 #   nested_key KEY             one key (xdotool's names: space, Return, a, ...)
@@ -58,14 +61,19 @@ nested_init() {
   done
 }
 
+nested_display_free() { [ ! -e "/tmp/.X$1-lock" ] && [ ! -e "/tmp/.X11-unix/X$1" ]; }
+nested_free_display() {
+  local n
+  for n in "$@"; do nested_display_free "$n" && { echo "$n"; return 0; }; done
+  fail "no free X display among :$*"
+}
+
 nested_xvfb() {
   local n=$1 size=$2
   [ -n "$nested_dir" ] || fail "nested_xvfb before nested_init"
   [ -z "$nested_xvfb_pid" ] || fail "an Xvfb runs already on $nested_x"
   # Another X server on :N would take our clients' pictures and keys: refuse, do not share.
-  if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
-    fail "display :$n is taken (another X server runs there or left its lock)"
-  fi
+  nested_display_free "$n" || fail "display :$n is taken (another X server runs there or left its lock)"
   Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$nested_dir/xvfb.log" 2>&1 &
   nested_xvfb_pid=$!
   nested_x=":$n"
@@ -197,9 +205,10 @@ nested_shot() {
 
 nested_pointer_to() {
   nested_check_output "$1"
-  local x=${2:-$((nested_out_w[$1] / 2))} y=${3:-$((nested_out_h[$1] / 2))}
-  DISPLAY=$nested_x timeout 5 xdotool mousemove --sync $((nested_out_x[$1] + x)) $((nested_out_y[$1] + y)) ||
-    fail "xdotool could not move the pointer"
+  local x=$((nested_out_x[$1] + ${2:-$((nested_out_w[$1] / 2))})) y=$((nested_out_y[$1] + ${3:-$((nested_out_h[$1] / 2))}))
+  # --sync waits for the pointer to move, and so for ever when it is there already.
+  [[ "$(DISPLAY=$nested_x timeout 5 xdotool getmouselocation)" != "x:$x y:$y "* ]] || return 0
+  DISPLAY=$nested_x timeout 5 xdotool mousemove --sync "$x" "$y" || fail "xdotool could not move the pointer"
 }
 nested_motion() {
   DISPLAY=$nested_x timeout 5 xdotool mousemove_relative --sync -- "$1" "$2" ||
