@@ -60,7 +60,7 @@ void handleEvents(Watcher& w) {
         IdleAction action = IdleAction::None;
         switch (event) {
             case IdleEvent::Idle:
-                // The idle monitor does not know the session manager's inhibitors: ask now.
+                // Asked at each idle rather than trusting the idle monitor to have heeded them.
                 if (w.onGnome) w.rules.inhibited = gnomeIdleInhibited(w.gnome);
                 action = onSessionIdle(w.rules);
                 break;
@@ -75,13 +75,17 @@ void handleEvents(Watcher& w) {
 int watch(Watcher& w) {
     std::string error;
     for (;;) {
-        do {
+        // The bus's messages are handled until none is left: a call made while handling
+        // the events (asking the session manager) may leave signals queued in sd-bus,
+        // where the poll would not see them.
+        for (;;) {
             if (w.onGnome && !processGnomeIdle(w.gnome, error)) {
                 say(error);
                 return 1;
             }
+            if (w.events.empty()) break;
             handleEvents(w);
-        } while (!w.events.empty());
+        }
         if (!prepareWaylandIdle(w.wayland)) {
             say(lostCompositor(w.wayland.display));
             return 1;
