@@ -37,6 +37,8 @@ if(TARGET glimmerset)
                               xdg-shell WAYLAND_PROTOCOL_SOURCES)
   glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml
                               xdg-activation-v1 WAYLAND_PROTOCOL_SOURCES)
+  glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
+                              xdg-output-unstable-v1 WAYLAND_PROTOCOL_SOURCES)
 
   file(GLOB WAYLAND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/wayland/*.cpp)
   add_library(glimmerset_wayland STATIC ${WAYLAND_SOURCES} ${WAYLAND_PROTOCOL_SOURCES})
