@@ -11,6 +11,7 @@
 #     PREFIX/share/metainfo/org.glimmerset.Glimmerset.metainfo.xml   the software centres' record
 #     PREFIX/share/doc/glimmerset/copyright, changelog.Debian.gz
 #     PREFIX/share/lintian/overrides/glimmerset            a false alarm of the package checker
+#     PREFIX/lib/systemd/user/glimmerset.service           the idle watcher's systemd user unit
 #   cpack -G DEB (in the build folder) makes glimmerset_<version>-<revision>_<arch>.deb for
 #   /usr; the `package` preset (build-deb) builds the program with the hardening flags for it.
 if(TARGET glimmerset)
@@ -43,6 +44,16 @@ if(TARGET glimmerset)
   install(FILES ${GLIMMERSET_LINUX_DATA}/org.glimmerset.Glimmerset.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${GLIMMERSET_LINUX_ASSETS}/copyright ${GLIMMERSET_LINUX_DATA}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/glimmerset)
+  # The user manager reads units from /usr/lib/systemd/user and /usr/local/lib/systemd/user,
+  # never the multiarch libdir. The unit names the program by its full path, which is the
+  # package's /usr/bin: under another prefix it names the program installed there.
+  install(CODE "
+    file(READ \"${GLIMMERSET_LINUX_ASSETS}/glimmerset.service\" unit)
+    string(REPLACE \"/usr/bin/glimmerset\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/glimmerset\" unit \"\${unit}\")
+    set(units \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")
+    message(STATUS \"Installing: \${units}/glimmerset.service\")
+    file(MAKE_DIRECTORY \"\${units}\")
+    file(WRITE \"\${units}/glimmerset.service\" \"\${unit}\")")
   install(FILES ${GLIMMERSET_LINUX_ASSETS}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME glimmerset)
 
@@ -56,7 +67,8 @@ if(TARGET glimmerset)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "software-rendered particle screen saver")
   set(CPACK_PACKAGE_DESCRIPTION "A slowly turning cloud of 17000 glowing particles, drawn in software.\n\
 Runs full screen or in a window, as an XScreenSaver hack, as a Wayland\n\
-screen saver started by an idle manager such as swayidle, or headless to\n\
+screen saver started by its own idle watcher (a systemd user unit for GNOME,\n\
+KDE Plasma and wlroots compositors) or an idle manager, or headless to\n\
 render pictures and record videos of scripted shows (tunings).")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
@@ -69,7 +81,7 @@ render pictures and record videos of scripted shows (tunings).")
   if(GLIMMERSET_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)    # the libraries the program really links
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libxext6, libwayland-client0, libc6, libstdc++6, libgcc-s1")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libxext6, libwayland-client0, libsystemd0, libc6, libstdc++6, libgcc-s1")
   endif()
   include(CPack)
 endif()

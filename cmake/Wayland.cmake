@@ -1,7 +1,8 @@
 # Wayland.cmake — the Wayland screen saver inside the Linux program: the libwayland-client
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
-# and the test clients tools/wayland-test uses: a pointer it moves and clicks with, and a
-# compositor without a layer shell.
+# the idle watcher that starts it (src/platform/wayland/idle), and the test clients
+# tools/wayland-test uses: a pointer it moves and clicks with, a compositor without a layer
+# shell, and a window that holds off idle; and a stand-in for GNOME's session manager.
 #
 # The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell (which it
 # names, and GNOME's full-screen windows use) and xdg-activation come from the
@@ -36,6 +37,8 @@ if(TARGET glimmerset)
                               xdg-shell WAYLAND_PROTOCOL_SOURCES)
   glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml
                               xdg-activation-v1 WAYLAND_PROTOCOL_SOURCES)
+  glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
+                              xdg-output-unstable-v1 WAYLAND_PROTOCOL_SOURCES)
 
   file(GLOB WAYLAND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/wayland/*.cpp)
   add_library(glimmerset_wayland STATIC ${WAYLAND_SOURCES} ${WAYLAND_PROTOCOL_SOURCES})
@@ -43,6 +46,25 @@ if(TARGET glimmerset)
   target_include_directories(glimmerset_wayland SYSTEM PRIVATE ${WAYLAND_GENERATED})
   target_link_libraries(glimmerset_wayland PUBLIC PkgConfig::WAYLAND_CLIENT glimmerset_headless glimmerset_posix_savers)
   target_link_libraries(glimmerset PRIVATE glimmerset_wayland)
+
+  # The idle watcher (src/platform/wayland/idle): the compositor's idle protocols, the
+  # standard one and KDE's (from plasma-wayland-protocols), and GNOME's idle monitor over
+  # sd-bus.
+  pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  find_file(KDE_IDLE_XML idle.xml PATHS /usr/share/plasma-wayland-protocols NO_DEFAULT_PATH)
+  if(NOT KDE_IDLE_XML)
+    message(FATAL_ERROR "the idle watcher needs KDE's idle protocol: apt-get install plasma-wayland-protocols")
+  endif()
+  set(IDLE_PROTOCOL_SOURCES "")
+  glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/staging/ext-idle-notify/ext-idle-notify-v1.xml
+                              ext-idle-notify-v1 IDLE_PROTOCOL_SOURCES)
+  glimmerset_wayland_protocol(${KDE_IDLE_XML} kde-idle IDLE_PROTOCOL_SOURCES)
+  file(GLOB IDLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/wayland/idle/*.cpp)
+  add_library(glimmerset_idle STATIC ${IDLE_SOURCES} ${IDLE_PROTOCOL_SOURCES})
+  target_include_directories(glimmerset_idle PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(glimmerset_idle SYSTEM PRIVATE ${WAYLAND_GENERATED})
+  target_link_libraries(glimmerset_idle PUBLIC PkgConfig::WAYLAND_CLIENT PkgConfig::LIBSYSTEMD glimmerset_posix_savers)
+  target_link_libraries(glimmerset PRIVATE glimmerset_idle)
 
   # The helpers of tools/wayland-test, built with the tests.
   if(BUILD_TESTING)
@@ -60,11 +82,28 @@ if(TARGET glimmerset)
     add_executable(wayland_test_bare_compositor tests/wayland/test_bare_compositor.c)
     target_link_libraries(wayland_test_bare_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
     set_target_properties(wayland_test_bare_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+    # A client that holds off idle, as a video player does: an idle inhibitor on a window of its own.
+    set(TEST_INHIBITOR_SOURCES "")
+    glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml
+                                idle-inhibit-unstable-v1 TEST_INHIBITOR_SOURCES)
+    add_executable(wayland_test_inhibitor tests/wayland/test_inhibitor.c ${TEST_INHIBITOR_SOURCES}
+                   ${WAYLAND_GENERATED}/xdg-shell-client-protocol.h ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
+    target_include_directories(wayland_test_inhibitor SYSTEM PRIVATE ${WAYLAND_GENERATED})
+    target_link_libraries(wayland_test_inhibitor PRIVATE PkgConfig::WAYLAND_CLIENT)
+    set_target_properties(wayland_test_inhibitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+    # GNOME's session manager as far as the idle watcher asks it, for a test's session bus:
+    # an inhibitor of idle that comes and goes on command.
+    add_executable(test_session_manager tests/wayland/test_session_manager.c)
+    target_link_libraries(test_session_manager PRIVATE PkgConfig::LIBSYSTEMD)
+    set_target_properties(test_session_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endif()
 
 # The saver's pure rules (which output shows the show, when the pointer has moved) are
 # tested without a compositor.
 if(TARGET glimmerset_tests)
-  target_sources(glimmerset_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/wayland/saver_rules.cpp)
+  target_sources(glimmerset_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/wayland/saver_rules.cpp
+                                          ${CMAKE_SOURCE_DIR}/src/platform/wayland/idle/idle_rules.cpp)
 endif()

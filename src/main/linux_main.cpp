@@ -1,5 +1,6 @@
 // linux_main.cpp — the Linux program: the SDL2 window run, the headless renderer, the
-// XScreenSaver hack, or the Wayland screen saver.
+// XScreenSaver hack, the Wayland screen saver, or the idle watcher that starts it.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -19,6 +20,7 @@
 #include "particles/scene.h"
 #include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
+#include "platform/wayland/idle/idle_watcher.h"
 #include "shell/app.h"
 #include "shell/window.h"
 
@@ -83,10 +85,29 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     endSaver(code, restart, argv);
 }
 
+// The idle watcher: the saver it starts gets the same output and settings, and the tuning
+// by its full path (the watcher may have been started from anywhere).
+[[noreturn]] void runIdleWatcher(const LinuxOptions& options) {
+    std::vector<std::string> saver{"--wayland-saver"};
+    if (!options.outputName.empty()) saver.insert(saver.end(), {"--output", options.outputName});
+    if (!options.tuningFile.empty()) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(options.tuningFile, ec);
+        saver.insert(saver.end(), {"--tuning", ec ? options.tuningFile : absolute.string()});
+    }
+    for (const auto& a : startOptionArguments(options)) saver.push_back(a);
+    const int code = platform::wayland::idle::runIdleWatcher(options.idleSeconds, saver);
+    std::fflush(nullptr);
+    _exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    // A program started through /proc/self/exe (the idle watcher's saver, a REPEAT) would
+    // otherwise be called "exe" by ps, top and pgrep.
+    prctl(PR_SET_NAME, "glimmerset");
     std::vector<std::string> args(argv + 1, argv + argc);
     LinuxOptions options;
     std::string error;
@@ -108,7 +129,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The daemon or the idle manager may end a saver at any moment.
-    if (hack.active || options.waylandSaver) platform::installSaverEndSignals();
+    if (hack.active || options.waylandSaver || options.idleSeconds > 0) platform::installSaverEndSignals();
     const std::wstring programPath = realProgramPath(argc > 0 ? argv[0] : nullptr);
     createObjectPools();  // the pools live as long as the program
     if (!options.tuningFile.empty()) {
@@ -119,6 +140,7 @@ int main(int argc, char** argv) {
         }
         setTuningText(text);
     }
+    if (options.idleSeconds > 0) runIdleWatcher(options);
     if (hack.active) runHack(hack, options, programPath, argv);
     if (options.waylandSaver) runWaylandSaver(options, programPath, argv);
     if (options.headless()) {

@@ -16,6 +16,7 @@ namespace {
 constexpr int maxSide = 16384;
 constexpr int maxFrames = 10000000;
 constexpr int minFpsTarget = 15, maxFpsTarget = 40;  // the pacing's own limits
+constexpr int maxIdleSeconds = 86400;  // a day: a longer wait is a typing mistake, not a wish
 
 bool parseInt(const std::string& text, long long low, long long high, long long& value) {
     if (text.empty() || text.size() > 12) return false;
@@ -48,6 +49,7 @@ const char* usageText() {
     return "usage: glimmerset [--window] [SETTINGS] [/s | /p HANDLE | /c]\n"
            "       glimmerset --root | --window-id ID [SETTINGS]     (XScreenSaver hack)\n"
            "       glimmerset --wayland-saver [--output NAME] [SETTINGS]  (Wayland screen saver)\n"
+           "       glimmerset --idle SECONDS [--output NAME] [SETTINGS]  (starts it when idle)\n"
            "       glimmerset --render OUT.png [--record OUT.y4m] --size WxH --frames N [SETTINGS]\n"
            "       glimmerset --record OUT.y4m --size WxH --frames N [SETTINGS]\n"
            "       glimmerset --checksum --size WxH --frames N [SETTINGS]\n"
@@ -60,6 +62,9 @@ const char* usageText() {
            "  --wayland-saver   the screen saver on every output of a Wayland session (layer shell,\n"
            "                    or full-screen windows where there is none, as on GNOME);\n"
            "                    any key, button, wheel or pointer motion ends it\n"
+           "  --idle SECONDS    watch the Wayland session and start the saver once it has been idle\n"
+           "                    that long (1..86400); it ends on SIGTERM (the glimmerset.service\n"
+           "                    systemd user unit runs it)\n"
            "  --output NAME     the output the Wayland saver shows the show on (default: the largest)\n"
            "  --render OUT.png  render without a window and write the last frame as PNG\n"
            "                    ('-' is standard output)\n"
@@ -137,6 +142,15 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             out.haveWindowId = true;
         } else if (a == "--wayland-saver") {
             out.waylandSaver = true;
+        } else if (a == "--idle") {
+            if (!value(a, v)) return false;
+            long long n = 0;
+            if (!parseInt(v, 1, maxIdleSeconds, n)) {
+                error = "--idle wants a whole number of seconds from 1 to " + std::to_string(maxIdleSeconds) +
+                        ", not '" + v + "'";
+                return false;
+            }
+            out.idleSeconds = static_cast<int>(n);
         } else if (a == "--output") {
             if (!value(a, v)) return false;
             if (v.empty()) {
@@ -232,11 +246,20 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 (hack ? (out.root ? "--root" : "--window-id") : out.window ? "--window" : out.headlessOption());
         return false;
     }
-    if (!out.outputName.empty() && !out.waylandSaver) {
-        error = "--output only goes with --wayland-saver";
+    // The watcher starts the saver itself: another run mode beside it means nothing.
+    if (out.idleSeconds > 0 && (out.waylandSaver || hack || out.window || out.headless())) {
+        error = std::string("--idle does not go with ") +
+                (out.waylandSaver ? "--wayland-saver (it starts the saver itself)"
+                 : hack           ? (out.root ? "--root" : "--window-id")
+                 : out.window     ? "--window"
+                                  : out.headlessOption());
         return false;
     }
-    if (out.waylandSaver && !out.rest.empty()) {
+    if (!out.outputName.empty() && !out.waylandSaver && out.idleSeconds == 0) {
+        error = "--output only goes with --wayland-saver or --idle";
+        return false;
+    }
+    if ((out.waylandSaver || out.idleSeconds > 0) && !out.rest.empty()) {
         error = "unexpected argument '" + out.rest.front() + "' after the Wayland saver's options";
         return false;
     }
@@ -261,7 +284,8 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
 
 bool chooseHackWindow(const LinuxOptions& options, const char* envWindow, HackWindow& out, std::string& error) {
     out = HackWindow{};
-    if (options.headless() || options.waylandSaver) return true;  // they draw into no X window
+    // They draw into no X window (the watcher's saver is a Wayland one).
+    if (options.headless() || options.waylandSaver || options.idleSeconds > 0) return true;
     if (envWindow != nullptr && *envWindow != '\0') {
         // Set by the XScreenSaver daemon for the hacks it starts; it names the window to use.
         if (!parseWindowId(envWindow, out.id)) {

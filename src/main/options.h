@@ -29,6 +29,8 @@ struct LinuxOptions {
     // The Wayland screen saver: a layer-shell surface on every output, the show on one.
     bool waylandSaver = false;
     std::string outputName;  // the output the show runs on (empty: the largest)
+    // The idle watcher of a Wayland session: the saver as a child after this many idle seconds.
+    int idleSeconds = 0;     // 0: not the watcher
     std::vector<std::string> rest;  // the Windows-style arguments: /s, /p HANDLE, /c ...
 
     bool headless() const { return render || !recordOut.empty() || checksum; }

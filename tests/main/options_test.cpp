@@ -78,6 +78,20 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--window-id", "0x42", "--wayland-saver"},
         {"--wayland-saver", "--checksum", "--size", "64x64", "--frames", "3"},
         {"--wayland-saver", "/s"},
+        // The idle watcher: a whole number of seconds up to a day, and no other run mode.
+        {"--idle"},
+        {"--idle", "abc"},
+        {"--idle", "0"},
+        {"--idle", "-3"},
+        {"--idle", "1.5"},
+        {"--idle", "86401"},
+        {"--idle", ""},
+        {"--idle", "300", "--wayland-saver"},
+        {"--idle", "300", "--window"},
+        {"--idle", "300", "--root"},
+        {"--idle", "300", "--window-id", "0x42"},
+        {"--idle", "300", "--checksum", "--size", "64x64", "--frames", "3"},
+        {"--idle", "300", "/s"},
     };
     for (const auto& args : bad) {
         LinuxOptions o;
@@ -189,6 +203,22 @@ TEST(LinuxOptions, TheWaylandSaverAndItsOutput) {
     HackWindow target;
     ASSERT_TRUE(chooseHackWindow(o, "0x400007", target, error));
     EXPECT_FALSE(target.active);
+
+    // The idle watcher takes the saver's output and settings along.
+    LinuxOptions w;
+    ASSERT_TRUE(parseLinuxOptions({"--idle", "86400", "--output", "DP-2", "--seed", "4"}, w, error)) << error;
+    EXPECT_EQ(w.idleSeconds, 86400);
+    EXPECT_EQ(w.outputName, "DP-2");
+    EXPECT_TRUE(w.haveSeed);
+    EXPECT_FALSE(w.waylandSaver);
+    ASSERT_TRUE(chooseHackWindow(w, "0x400007", target, error));
+    EXPECT_FALSE(target.active);
+    LinuxOptions one;
+    ASSERT_TRUE(parseLinuxOptions({"--idle", "1"}, one, error)) << error;
+    EXPECT_EQ(one.idleSeconds, 1);
+    LinuxOptions bad;
+    EXPECT_FALSE(parseLinuxOptions({"--idle", "1.5"}, bad, error));
+    EXPECT_EQ(error, "--idle wants a whole number of seconds from 1 to 86400, not '1.5'");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace platform::wayland {
@@ -57,6 +58,12 @@ void onRegistryGlobal(void*, wl_registry* registry, std::uint32_t name, const ch
         xdg_wm_base_add_listener(d.wmBase, &wmBaseListener, nullptr);
     } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0 && d.activation == nullptr) {
         d.activation = bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, 1);
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && d.xdgOutputManager == nullptr &&
+               version >= 2) {
+        // Version 2 names the outputs; 3 needs no wl_output.done of its own.
+        d.xdgOutputManager = bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface,
+                                                          std::min<std::uint32_t>(version, 3));
+        nameOutputs();
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         bindSeat(name, version);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
@@ -231,6 +238,7 @@ void closeSaver() {
         else
             wl_proxy_destroy(reinterpret_cast<wl_proxy*>(d.layerShell));
     }
+    if (d.xdgOutputManager != nullptr) zxdg_output_manager_v1_destroy(d.xdgOutputManager);
     if (d.activation != nullptr) xdg_activation_v1_destroy(d.activation);
     if (d.wmBase != nullptr) xdg_wm_base_destroy(d.wmBase);
     if (d.shm != nullptr) wl_shm_destroy(d.shm);
@@ -241,6 +249,7 @@ void closeSaver() {
     wl_event_queue_destroy(d.bufferQueue);
     wl_display_disconnect(d.display);
     d.layerShell = nullptr;
+    d.xdgOutputManager = nullptr;
     d.activation = nullptr;
     d.wmBase = nullptr;
     d.shm = nullptr;

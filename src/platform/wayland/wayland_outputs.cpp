@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "xdg-output-unstable-v1-client-protocol.h"
+
 namespace platform::wayland {
 
 namespace {
@@ -85,6 +87,28 @@ void onOutputScale(void* data, wl_output*, std::int32_t factor) { recordOf(data)
 
 void onOutputName(void* data, wl_output*, const char* name) { recordOf(data).name = name ? name : ""; }
 
+// The xdg output names an output that wl_output (before version 4) leaves nameless; its
+// position and logical size are the layout's, which the saver does not need. A name from
+// wl_output itself wins.
+void onXdgOutputPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void onXdgOutputSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void onXdgOutputDone(void*, zxdg_output_v1*) {}
+void onXdgOutputName(void* data, zxdg_output_v1*, const char* name) {
+    OutputRecord& record = recordOf(data);
+    if (record.name.empty() && name != nullptr) record.name = name;
+}
+void onXdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener xdgOutputListener = {onXdgOutputPosition, onXdgOutputSize, onXdgOutputDone,
+                                                   onXdgOutputName, onXdgOutputDescription};
+
+void askForName(OutputRecord& record) {
+    SaverDisplay& d = saverDisplay;
+    if (d.xdgOutputManager == nullptr || record.xdgOutput != nullptr) return;
+    record.xdgOutput = zxdg_output_manager_v1_get_xdg_output(d.xdgOutputManager, record.output);
+    zxdg_output_v1_add_listener(record.xdgOutput, &xdgOutputListener, &record);
+}
+
 void onOutputDescription(void*, wl_output*, const char*) {}
 
 const wl_output_listener outputListener = {onOutputGeometry, onOutputMode, onOutputDone,
@@ -99,6 +123,7 @@ void addOutput(std::uint32_t globalName, std::uint32_t version) {
     record->output = static_cast<wl_output*>(
         wl_registry_bind(saverDisplay.registry, globalName, &wl_output_interface, std::min(version, outputVersion)));
     wl_output_add_listener(record->output, &outputListener, record.get());
+    askForName(*record);
     saverDisplay.outputs.push_back(std::move(record));
 }
 
@@ -140,8 +165,14 @@ void surfaceConfigured(OutputRecord& record, int width, int height) {
     followSize(record);
 }
 
+void nameOutputs() {
+    for (const auto& record : saverDisplay.outputs) askForName(*record);
+}
+
 void destroyOutput(OutputRecord& record) {
     uncoverOutput(record);
+    if (record.xdgOutput != nullptr) zxdg_output_v1_destroy(record.xdgOutput);
+    record.xdgOutput = nullptr;
     if (wl_output_get_version(record.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
         wl_output_release(record.output);
     else

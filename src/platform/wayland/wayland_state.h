@@ -24,6 +24,8 @@ struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
 struct xdg_activation_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace platform::wayland {
 
@@ -42,7 +44,8 @@ struct ShmBuffer {
 struct OutputRecord {
     std::uint32_t globalName = 0;
     wl_output* output = nullptr;
-    std::string name;                   // wl_output version 4; empty before
+    std::string name;                   // wl_output version 4, else the xdg output's; empty without
+    zxdg_output_v1* xdgOutput = nullptr;  // where wl_output gives no name (GNOME's mutter)
     int scale = 1;
     int modeWidth = 0, modeHeight = 0;  // the current mode, pixels
     bool described = false;             // its first `done` has come
@@ -75,6 +78,7 @@ struct SaverDisplay {
     std::uint32_t layerShellVersion = 0;
     xdg_wm_base* wmBase = nullptr;             // full-screen toplevels where there is no layer shell
     xdg_activation_v1* activation = nullptr;   // gives the show's window the keyboard
+    zxdg_output_manager_v1* xdgOutputManager = nullptr;  // outputs' names where wl_output has none
     std::string activationToken;               // XDG_ACTIVATION_TOKEN, taken at start-up
     wl_seat* seat = nullptr;
     std::uint32_t seatName = 0;
@@ -118,6 +122,8 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs);
 void addOutput(std::uint32_t globalName, std::uint32_t version);
 void removeOutput(std::uint32_t globalName);  // the last lit one (or the one named) ends the run
 void destroyOutput(OutputRecord& record);
+// The xdg output manager came: every output asks it for its name.
+void nameOutputs();
 // The surface's size was configured (surface-local units): the output's picture follows.
 void surfaceConfigured(OutputRecord& record, int width, int height);
 // An output's surface went (closed by the compositor, or the output itself): the show
