@@ -3,7 +3,8 @@
 //
 //   node bench/page/page_bench.mjs SITE_URL RENDERER [--frames N] [--rounds R]
 //
-// A round renders N frame steps in the page (headless Chromium, tests/web/cdp.mjs), then
+// A round renders N frame steps in the page (headless Chromium driven as the browser tests
+// drive it, tests/web/chromium.mjs), then
 // N and LEFT_OUT steps with `RENDERER --checksum --threads 1`. The page notes the end of
 // every frame step in its own time (the page's turns in between left out), so its figure is
 // (end of step N − end of step LEFT_OUT) / (N − LEFT_OUT); the renderer's is the difference
@@ -14,7 +15,7 @@
 // Exit code 0 with that line, 1 when a run fails or the pictures differ, 2 for wrong arguments.
 import { execFileSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
-import { Browser, sleep } from '../../tests/web/cdp.mjs';
+import { launch, newPage, sleep, waitFor } from '../../tests/web/chromium.mjs';
 
 const size = '1920x1080';
 const leftOut = 40;  // the show's first frames, as the renderer's own figures leave them out
@@ -50,14 +51,14 @@ const median = (values) => {
 };
 
 // One page render: its checksum and its ms per frame after the first `leftOut`.
-async function pageRun(browser, site, frames) {
-  const page = await browser.newPage();
+async function pageRun(context, site, frames) {
+  const page = await newPage(context);
   try {
     const url = new URL('index.html', site);
     url.searchParams.set('size', size);
     url.searchParams.set('frames', String(frames));
     await page.goto(url.toString());
-    await page.waitFor("document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'",
+    await waitFor(page, "document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'",
       120000, 'the render');
     const result = await page.evaluate(`({ show: document.body.dataset.show,
       checksum: document.getElementById('checksum').textContent,
@@ -84,16 +85,16 @@ function nativeRun(renderer, frames) {
 
 async function main() {
   const { site, renderer, frames, rounds } = readArguments(process.argv.slice(2));
-  let browser;
+  let browser, context;
   try {
-    browser = await Browser.launch();
+    ({ browser, context } = await launch());
   } catch (error) {
     fail(1, `cannot start Chromium: ${error.message}`);
   }
   const pageMs = [], nativeMs = [];
   try {
     for (let round = 1; round <= rounds; ++round) {
-      const inPage = await pageRun(browser, site, frames);
+      const inPage = await pageRun(context, site, frames);
       const whole = nativeRun(renderer, frames), start = nativeRun(renderer, leftOut);
       if (inPage.checksum !== whole.checksum) {
         throw new Error(`the page drew another picture: checksum ${inPage.checksum}, the renderer's ${whole.checksum}`);
