@@ -32,7 +32,7 @@ ShmBuffer* freeMirror(OutputRecord& record, int width, int height) {
 }  // namespace
 
 void presentMirror(OutputRecord& record, const ShmBuffer& shown) {
-    const int width = record.width * record.scale, height = record.height * record.scale;
+    const int width = record.pixelWidth(), height = record.pixelHeight();
     ShmBuffer* target = freeMirror(record, width, height);
     if (target == nullptr) return;  // every one still shown, or no memory: the next frame
     const common::PictureScaler& scaler = record.scaler;

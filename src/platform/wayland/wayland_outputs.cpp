@@ -17,8 +17,6 @@ constexpr std::uint32_t minimumOutputVersion = 2;  // 2 brings its scale and `do
 
 OutputRecord& recordOf(void* data) { return *static_cast<OutputRecord*>(data); }
 
-int pixelWidth(const OutputRecord& record) { return record.width * record.scale; }
-int pixelHeight(const OutputRecord& record) { return record.height * record.scale; }
 bool covered(const OutputRecord& record) { return record.surface != nullptr && record.configured; }
 
 // The show is drawn once, for the largest lit output (the one named, when one is); the
@@ -28,20 +26,20 @@ void followLargestOutput() {
     SaverDisplay& d = saverDisplay;
     if (!d.wantedOutput.empty()) return;
     OutputRecord* best = d.showOutput != nullptr && covered(*d.showOutput) ? d.showOutput : nullptr;
-    const auto pixels = [](const OutputRecord& r) { return static_cast<long long>(pixelWidth(r)) * pixelHeight(r); };
+    const auto pixels = [](const OutputRecord& r) { return static_cast<long long>(r.pixelWidth()) * r.pixelHeight(); };
     for (const auto& record : d.outputs)
         if (record->show && covered(*record) && (best == nullptr || pixels(*record) > pixels(*best)))
             best = record.get();
     if (best == nullptr || best == d.showOutput) return;
     d.showOutput = best;
-    showOutputResized(pixelWidth(*best), pixelHeight(*best));
+    showOutputResized(best->pixelWidth(), best->pixelHeight());
 }
 
 // The picture an output shows follows its size in pixels: a new black picture, or, on
 // the show's output, a new frame size for the core (black until a frame of that size).
 void followSize(OutputRecord& record) {
     if (!record.configured || record.width <= 0 || record.height <= 0) return;
-    const int width = pixelWidth(record), height = pixelHeight(record);
+    const int width = record.pixelWidth(), height = record.pixelHeight();
     const bool sizeChanged = record.black == nullptr || record.black->width != width || record.black->height != height;
     if (sizeChanged && &record == saverDisplay.showOutput) showOutputResized(width, height);
     if (!sizeChanged) {

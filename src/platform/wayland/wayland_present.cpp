@@ -76,10 +76,6 @@ ShmBuffer* freeSpare(FrameSurface& frame) {
     return spare;
 }
 
-bool sizeOf(const OutputRecord& output, int width, int height) {
-    return output.width * output.scale == width && output.height * output.scale == height;
-}
-
 // The lit outputs that take a new frame: covered, and done showing the last one. One that
 // is powered down or hidden has not sent its frame callback: it gets nothing new, and the
 // whole picture once it is back.
@@ -104,7 +100,7 @@ bool handOver(ShmBuffer& buffer, const std::vector<OutputRecord*>& targets, cons
     const PixelRect whole{0, 0, buffer.width, buffer.height};
     bool attached = false;
     for (OutputRecord* output : targets) {
-        if (!sizeOf(*output, buffer.width, buffer.height)) {
+        if (!output->hasPixels(buffer.width, buffer.height)) {
             presentMirror(*output, buffer);
             continue;
         }
@@ -155,7 +151,7 @@ void present(FrameSurface& frame, const PixelRect& rect, const std::function<voi
     OutputRecord* output = d.showOutput;
     if (output == nullptr || !output->configured || output->surface == nullptr || d.ended.load()) return;
     // A frame of the size before a change waits for the core's new one.
-    if (!sizeOf(*output, frame.width, frame.height)) return;
+    if (!output->hasPixels(frame.width, frame.height)) return;
     const std::vector<OutputRecord*> targets = outputsTakingFrame();
     if (targets.empty()) return;  // nothing of the show is seen: what changed waits for the next
     if (frame.core != nullptr && !paint && frame.direct != DirectPresent::Never && !frame.core->busy)

@@ -57,6 +57,10 @@ struct OutputRecord {
     int toplevelWidth = 0, toplevelHeight = 0;      // the toplevel's size, until its surface's configure
     int width = 0, height = 0;          // as configured, surface-local
     bool configured = false;
+    // Its picture's size: the configured size at the output's scale.
+    int pixelWidth() const { return width * scale; }
+    int pixelHeight() const { return height * scale; }
+    bool hasPixels(int w, int h) const { return pixelWidth() == w && pixelHeight() == h; }
     ShmBuffer* black = nullptr;         // a black output's picture, and a lit one's before its first frame
     bool framePresented = false;        // a lit output: a frame has replaced the black
     bool owesWholePicture = true;       // its next frame is damaged whole (new, or it missed one)
