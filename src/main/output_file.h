@@ -2,9 +2,9 @@
 //
 // A failed write must never look like a success nor leave a cut-off file behind that a
 // viewer or a video tool would take for the real thing. So an output that is, or will
-// be, a plain file is written under a short temporary name in the folder of its final
-// target (symbolic links followed; made before the run, which also tells at once whether
-// the folder takes files) and only renamed over that target once every byte is written,
+// be, a plain file is written into a temporary in the folder of its final target
+// (symbolic links followed; made before the run, which also tells at once whether the
+// folder takes files) and only put in place of that target once every byte is written,
 // flushed and closed; any failure removes the temporary and leaves an earlier file of
 // that name as it was. The new file keeps the earlier one's mode; an existing file the
 // user may not write is refused. Standard output ("-"), the program's own descriptors
@@ -12,8 +12,12 @@
 // written directly, and their errors are reported all the same (output_target.h says
 // which name leads where).
 //
-// The headless renderer's temporaries are also removed when SIGINT, SIGTERM or SIGHUP
-// end the program during a long run (installOutputCleanup).
+// On Linux the temporary has no name at all while the run goes on (O_TMPFILE): nothing
+// can block it or be left of it, whatever ends the program, SIGKILL and crashes included.
+// It gets a name nobody can guess only for the moment of the rename, made through the
+// final folder's descriptor once that folder's name still holds the inode whose mode was
+// taken. Where the file system has no such files, the temporary is a file of that
+// unguessable name from the start, removed by the end signals (installOutputCleanup).
 #pragma once
 
 #include <cstdio>
@@ -36,16 +40,31 @@ public:
     void discard();  // closes and removes the temporary; nothing once committed
 
 private:
+    bool makeTemporary(int mode, int& reason);
+    bool putInPlace(int& reason, std::string& why);
+    void forgetTarget();
+
     std::FILE* file_ = nullptr;
     std::string path_;       // as given: what errors name
     std::string target_;     // the plain file put in place: path_ with its links followed
-    std::string temporary_;  // empty when writing straight into a descriptor
+    std::string temporary_;  // its name; empty when writing straight into a descriptor
+                             // (and, on Linux, while the temporary has no name yet)
+    bool direct_ = true;     // written straight into a descriptor
+#ifndef _WIN32
+    int folder_ = -1;        // the final folder, held open
+    std::string name_;       // the final name in it
+    bool exists_ = false;    // an earlier file was there: it must still be at the rename
+    unsigned long long device_ = 0, inode_ = 0;
+    bool unnamed_ = false;   // the temporary is an O_TMPFILE, named only at the rename
+#endif
     bool failed_ = false;
     int failedErrno_ = 0;    // the reason of the first failed write
     int cleanupSlot_ = -1;
 };
 
-// Removes every open temporary when an end signal arrives, then ends as that signal would.
+// For an end signal while a file is open (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGALRM...): removes every named temporary, says so, then ends as that signal
+// would. A signal that was ignored (nohup) stays ignored.
 void installOutputCleanup();
 
 // True when two names given on the command line would write into the same place, one

@@ -10,22 +10,36 @@
 //   final target, whose folder gets the temporary and whose name is replaced, so a link
 //   stays a link. An existing file the user may not write is refused, as a shell's `>`
 //   refuses it; the new file takes the earlier one's mode.
+//
+// Another user may change the names while we look (a link in /tmp swapped for a file of
+// theirs and back). So on Linux every step acts on what it opened, never on a name looked
+// up twice: the links are read through descriptors, the final folder is held open, the
+// final name is opened without following a link, and its mode and owner come from that
+// very inode, whose device and inode numbers the rename checks again. A link the kernel
+// itself would refuse to follow (one in a shared sticky folder such as /tmp, owned by
+// someone else than both the user and the folder's owner) is refused here as well, even
+// where the kernel's own protection is switched off.
 #pragma once
 
 #include <string>
 
 struct OutputTarget {
     int descriptor = -1;  // >= 0: written directly; the caller owns and closes it
-    std::string file;     // else the plain file to put in place, links followed
+    std::string file;     // else the plain file to put in place, links followed (its name as spelled)
     bool exists = false;  // that file is there: the new one keeps its mode and owner
     unsigned mode = 0;    // its permission bits
     long long owner = -1, group = -1;
+#ifndef _WIN32
+    int folder = -1;      // the final folder, held open (O_PATH); the caller owns and closes it
+    std::string name;     // the final name inside it
+    unsigned long long device = 0, inode = 0;  // the inode found there, when `exists`
+#endif
 };
 
 // Fills `target` for the UTF-8 name `path`; false with the errno value that refuses it.
 bool findOutputTarget(const std::string& path, OutputTarget& target, int& reason);
 
-// Where the symbolic links from `path` end, without opening anything ("" never).
+// Where the symbolic links from `path` end, as a name ("" never); for comparing names only.
 std::string finalTarget(const std::string& path);
 
 // The folder a temporary for `file` goes into, ending in a separator ("" for the current one).

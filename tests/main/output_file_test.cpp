@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <stdio.h>
 #include <unistd.h>
 #else
 #include <process.h>
@@ -300,32 +301,143 @@ TEST_F(OutputFileTest, StandardOutputUnderEveryNameIsWrittenThroughItsDescriptor
     EXPECT_TRUE(temporariesIn("/dev").empty());
 }
 
-TEST_F(OutputFileTest, AnEndSignalTakesTheTemporaryWithIt) {
-    put(path("kept.png"), "earlier");
+// A child that opens `kept.png`, writes half of it and is then ended by `signal`; its
+// stderr goes into `stderr.txt`. Returns its wait status.
+int statusOfARunEndedBy(const std::string& kept, const std::string& stderrFile, int signal) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return -1;
     if (child == 0) {
-        // Its one line on stderr goes into a file of the fixture's folder.
-        const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(5);
         ::close(err);
         installOutputCleanup();
         OutputFile out;
         std::string error;
-        if (!out.open(path("kept.png"), error) || names().size() != 3) ::_exit(3);
+        if (!out.open(kept, error)) ::_exit(3);
         out.write("half", 4);
-        std::raise(SIGTERM);
-        ::_exit(4);
+        std::raise(signal);
+        ::_exit(out.commit(error) ? 0 : 4);  // a signal that was ignored lets the run finish
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);  // the shell's 143
-    EXPECT_EQ(contents(path("kept.png")), "earlier");
-    EXPECT_EQ(contents(path("stderr.txt")), "glimmerset: stopped by SIGTERM; the unfinished file was removed\n");
-    auto left = names();
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"kept.png", "stderr.txt"}));
+    return status;
+}
+
+// Whatever ends the run, the temporary goes with it and the earlier file stays; the shell
+// sees the signal itself (143 for SIGTERM).
+TEST_F(OutputFileTest, AnyEndingTakesTheTemporaryWithIt) {
+    const struct {
+        int signal;
+        const char* said;  // the line on stderr, or nullptr where none can be said
+    } cases[] = {{SIGTERM, "glimmerset: stopped by SIGTERM; the unfinished file was removed\n"},
+                 {SIGUSR1, "glimmerset: stopped by SIGUSR1; the unfinished file was removed\n"},
+                 {SIGALRM, "glimmerset: stopped by SIGALRM; the unfinished file was removed\n"},
+                 {SIGKILL, nullptr}};
+    for (const auto& c : cases) {
+        put(path("kept.png"), "earlier");
+        const int status = statusOfARunEndedBy(path("kept.png"), path("stderr.txt"), c.signal);
+        ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(c.signal) << ": exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(contents(path("kept.png")), "earlier") << strsignal(c.signal);
+        if (c.said) {
+            EXPECT_EQ(contents(path("stderr.txt")), c.said);
+        }
+        auto left = names();
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"kept.png", "stderr.txt"})) << strsignal(c.signal);
+    }
+}
+
+// `nohup glimmerset --record …` ignores SIGHUP: a hangup later must not end the recording.
+TEST_F(OutputFileTest, AnIgnoredSignalStaysIgnored) {
+    put(path("kept.png"), "earlier");
+    const auto earlier = std::signal(SIGHUP, SIG_IGN);  // the child inherits it, as from nohup
+    const int status = statusOfARunEndedBy(path("kept.png"), path("stderr.txt"), SIGHUP);
+    std::signal(SIGHUP, earlier);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(contents(path("kept.png")), "half");
+}
+
+// A temporary's name is nobody's to guess: names made in advance in the folder block
+// nothing, and the run leaves them alone.
+TEST_F(OutputFileTest, NamesHeldInAdvanceBlockNothing) {
+    for (int n = 0; n < 100; ++n) {
+        put(path((".glimmerset-" + std::to_string(::getpid()) + "-" + std::to_string(n)).c_str()), "");
+        put(path((".glimmerset-" + std::to_string(::getpid() + 1) + "-" + std::to_string(n)).c_str()), "");
+    }
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(path("a.png"), error)) << error;
+    out.write("new", 3);
+    ASSERT_TRUE(out.commit(error)) << error;
+    EXPECT_EQ(contents(path("a.png")), "new");
+    EXPECT_EQ(names().size(), 201u);
+}
+
+// Another user keeps swapping a name in a shared sticky folder (as /tmp is) between a link
+// to the victim's file and a plain file of their own, mode 0666, while the name is written
+// again and again: as root (the victim's file is root's), and as an ordinary user (the
+// victim's file is that user's own, as ~/.profile is). Neither the victim's file nor its
+// mode, owner or folder may change, and a run never writes through that link.
+TEST_F(OutputFileTest, AnotherUserSwappingTheNameReachesNoOtherFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "two users are needed: runs as root only";
+    constexpr uid_t kAttacker = 65534, kUser = 65533;
+    constexpr int kRuns = 2000;
+    const fs::path shared = folder / "shared", home = folder / "home";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    for (const uid_t victim : {uid_t{0}, kUser}) {
+        fs::remove_all(home);
+        fs::create_directories(home);
+        const std::string secret = (home / "secret").string(), name = (shared / "NAME.png").string();
+        put(secret, "secret");
+        ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        ASSERT_EQ(::chown(home.c_str(), victim, victim), 0);
+        ASSERT_EQ(::chown(secret.c_str(), victim, victim), 0);
+        const pid_t attacker = ::fork();
+        ASSERT_GE(attacker, 0);
+        if (attacker == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0) ::_exit(2);
+            const std::string other = (shared / "other").string();
+            ::unlink(name.c_str());
+            ::unlink(other.c_str());
+            if (::symlink(secret.c_str(), name.c_str()) != 0) ::_exit(3);
+            const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd < 0 || ::fchmod(fd, 0666) != 0) ::_exit(4);
+            ::close(fd);
+            for (;;) ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+        }
+        const pid_t renderer = ::fork();
+        ASSERT_GE(renderer, 0);
+        if (renderer == 0) {
+            if (victim != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(victim) != 0 || ::setuid(victim) != 0))
+                ::_exit(2);
+            for (int run = 0; run < kRuns; ++run) {
+                OutputFile out;
+                std::string error;
+                if (!out.open(name, error)) continue;  // refused: fine, as long as nothing else changed
+                out.write("picture", 7);
+                out.commit(error);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(renderer, &status, 0);
+        ::kill(attacker, SIGKILL);
+        ::waitpid(attacker, nullptr, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the renderer as " << victim << " failed";
+        struct stat info {};
+        ASSERT_EQ(::lstat(secret.c_str(), &info), 0);
+        EXPECT_EQ(contents(secret), "secret") << "as " << victim;
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << "as " << victim;
+        EXPECT_EQ(info.st_uid, victim);
+        EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1) << "as " << victim;
+        EXPECT_TRUE(temporariesIn(shared.string()).empty()) << "as " << victim;
+        fs::remove(shared / "NAME.png");
+        fs::remove(shared / "other");
+    }
 }
 #endif
 
