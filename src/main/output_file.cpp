@@ -57,6 +57,7 @@ std::FILE* streamOn(int descriptor) {
     return file;
 }
 
+#ifndef _WIN32
 // The temporaries an end signal must take with it: a folder's descriptor and a name in
 // it, or no name for a temporary the kernel drops by itself. Plain arrays and atomic
 // flags: the handler may only read them and call unlinkat. Each slot is filled before it
@@ -87,7 +88,6 @@ void releaseCleanup(int& slot) {
     slot = -1;
 }
 
-#ifndef _WIN32
 // Gives the new file the earlier one's owner where the user may give it (root may) and its
 // mode but the set-id bits, which a write into the file would have cleared as well. Both
 // come from the inode the final name held when it was opened.
@@ -325,7 +325,6 @@ bool OutputFile::commit(std::string& error) {
         return false;
     }
     temporary_.clear();
-    releaseCleanup(cleanupSlot_);
     forgetTarget();
     return true;
 }
@@ -341,12 +340,12 @@ void OutputFile::discard() {
 #endif
     }
     temporary_.clear();
-    releaseCleanup(cleanupSlot_);
     forgetTarget();
 }
 
 void OutputFile::forgetTarget() {
 #ifndef _WIN32
+    releaseCleanup(cleanupSlot_);
     if (folder_ >= 0) close(folder_);
     folder_ = -1;
     name_.clear();

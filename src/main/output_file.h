@@ -56,10 +56,10 @@ private:
     bool exists_ = false;    // an earlier file was there: it must still be at the rename
     unsigned long long device_ = 0, inode_ = 0;
     bool unnamed_ = false;   // the temporary is an O_TMPFILE, named only at the rename
+    int cleanupSlot_ = -1;   // where the end signals find the temporary
 #endif
     bool failed_ = false;
     int failedErrno_ = 0;    // the reason of the first failed write
-    int cleanupSlot_ = -1;
 };
 
 // For an end signal while a file is open (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
