@@ -5,6 +5,8 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -301,12 +303,33 @@ TEST_F(OutputFileTest, StandardOutputUnderEveryNameIsWrittenThroughItsDescriptor
     EXPECT_TRUE(temporariesIn("/dev").empty());
 }
 
-// A child that opens `kept.png`, writes half of it and is then ended by `signal`; its
-// stderr goes into `stderr.txt`. Returns its wait status.
-int statusOfARunEndedBy(const std::string& kept, const std::string& stderrFile, int signal) {
+// How the temporary is made: unnamed where the file system and /proc allow it, else
+// under a name of its own from the start (made so here by hiding /proc from the child).
+enum class Temporary { Unnamed, Named };
+
+// The names in `folder` that look like a temporary's: ".glimmerset-" and 16 hex digits.
+int temporaryNamesIn(const std::string& folder) {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 28 && name.rfind(".glimmerset-", 0) == 0 &&
+            name.find_first_not_of("0123456789abcdef", 12) == std::string::npos)
+            ++found;
+    }
+    return found;
+}
+
+// A child that opens `kept`, writes half of it and is then ended by `signal`; its stderr
+// goes into `stderrFile`. Returns its wait status (exit 6: /proc could not be hidden).
+int statusOfARunEndedBy(const std::string& kept, const std::string& stderrFile, int signal,
+                        Temporary kind = Temporary::Unnamed) {
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
+        if (kind == Temporary::Named && (::unshare(CLONE_NEWNS) != 0 ||
+                                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                         ::umount2("/proc", MNT_DETACH) != 0))
+            ::_exit(6);
         const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(5);
         ::close(err);
@@ -314,6 +337,8 @@ int statusOfARunEndedBy(const std::string& kept, const std::string& stderrFile, 
         OutputFile out;
         std::string error;
         if (!out.open(kept, error)) ::_exit(3);
+        const int named = kind == Temporary::Named ? 1 : 0;
+        if (temporaryNamesIn(fs::path(kept).parent_path().string()) != named) ::_exit(7);
         out.write("half", 4);
         std::raise(signal);
         ::_exit(out.commit(error) ? 0 : 4);  // a signal that was ignored lets the run finish
@@ -324,27 +349,33 @@ int statusOfARunEndedBy(const std::string& kept, const std::string& stderrFile, 
 }
 
 // Whatever ends the run, the temporary goes with it and the earlier file stays; the shell
-// sees the signal itself (143 for SIGTERM).
+// sees the signal itself (143 for SIGTERM). A named temporary is only left by SIGKILL.
 TEST_F(OutputFileTest, AnyEndingTakesTheTemporaryWithIt) {
     const struct {
         int signal;
+        Temporary kind;
         const char* said;  // the line on stderr, or nullptr where none can be said
-    } cases[] = {{SIGTERM, "glimmerset: stopped by SIGTERM; the unfinished file was removed\n"},
-                 {SIGUSR1, "glimmerset: stopped by SIGUSR1; the unfinished file was removed\n"},
-                 {SIGALRM, "glimmerset: stopped by SIGALRM; the unfinished file was removed\n"},
-                 {SIGKILL, nullptr}};
+    } cases[] = {{SIGTERM, Temporary::Unnamed, "glimmerset: stopped by SIGTERM; the unfinished file was removed\n"},
+                 {SIGUSR1, Temporary::Unnamed, "glimmerset: stopped by SIGUSR1; the unfinished file was removed\n"},
+                 {SIGALRM, Temporary::Unnamed, "glimmerset: stopped by SIGALRM; the unfinished file was removed\n"},
+                 {SIGKILL, Temporary::Unnamed, nullptr},
+                 {SIGTERM, Temporary::Named, "glimmerset: stopped by SIGTERM; the unfinished file was removed\n"},
+                 {SIGUSR2, Temporary::Named, "glimmerset: stopped by SIGUSR2; the unfinished file was removed\n"}};
     for (const auto& c : cases) {
+        const bool named = c.kind == Temporary::Named;
         put(path("kept.png"), "earlier");
-        const int status = statusOfARunEndedBy(path("kept.png"), path("stderr.txt"), c.signal);
-        ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(c.signal) << ": exit " << WEXITSTATUS(status);
+        const int status = statusOfARunEndedBy(path("kept.png"), path("stderr.txt"), c.signal, c.kind);
+        if (named && WIFEXITED(status) && WEXITSTATUS(status) == 6 && ::geteuid() != 0) continue;  // root only
+        const std::string what = std::string(strsignal(c.signal)) + (named ? ", named" : ", unnamed");
+        ASSERT_TRUE(WIFSIGNALED(status)) << what << ": exit " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), c.signal);
-        EXPECT_EQ(contents(path("kept.png")), "earlier") << strsignal(c.signal);
+        EXPECT_EQ(contents(path("kept.png")), "earlier") << what;
         if (c.said) {
             EXPECT_EQ(contents(path("stderr.txt")), c.said);
         }
         auto left = names();
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"kept.png", "stderr.txt"})) << strsignal(c.signal);
+        EXPECT_EQ(left, (std::vector<std::string>{"kept.png", "stderr.txt"})) << what;
     }
 }
 
@@ -373,6 +404,58 @@ TEST_F(OutputFileTest, NamesHeldInAdvanceBlockNothing) {
     ASSERT_TRUE(out.commit(error)) << error;
     EXPECT_EQ(contents(path("a.png")), "new");
     EXPECT_EQ(names().size(), 201u);
+}
+
+// The kernel's rule for links in shared folders, applied whatever fs.protected_symlinks
+// says: in a sticky, world-writable folder, a link is followed only by its owner or when
+// the folder's owner owns it too. Giving a link away takes root.
+TEST_F(OutputFileTest, ALinkAnotherUserPlantedInASharedFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+    const std::string target = path("target.png");
+    const struct {
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {{01777, 65534, false}, {01777, 0, true}, {0777, 65534, true}, {01770, 65534, true}};
+    for (const auto& c : cases) {
+        const fs::path shared = folder / "shared";
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string link = (shared / "out.png").string();
+        fs::create_symlink(target, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        put(target, "earlier");
+        OutputFile out;
+        std::string error;
+        const bool opened = out.open(link, error);
+        out.write("new", 3);
+        const bool committed = opened && out.commit(error);
+        const std::string what = std::to_string(c.folderMode) + " folder, link of " + std::to_string(c.linkOwner);
+        EXPECT_EQ(committed, c.followed) << what << ": " << error;
+        EXPECT_EQ(contents(target), c.followed ? "new" : "earlier") << what;
+        EXPECT_TRUE(fs::is_symlink(link)) << what;
+        if (!c.followed) {
+            EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
+        }
+    }
+}
+
+// The name must still hold the file whose mode and owner were taken when the new one
+// takes its place; a file put there by someone else meanwhile is left as it is.
+TEST_F(OutputFileTest, ANameReplacedDuringTheRunIsLeftAlone) {
+    const std::string name = path("out.png");
+    put(name, "earlier");
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(name, error)) << error;
+    out.write("new", 3);
+    put(path("theirs.png"), "theirs");
+    fs::rename(path("theirs.png"), name);
+    EXPECT_FALSE(out.commit(error));
+    EXPECT_NE(error.find("replaced"), std::string::npos) << error;
+    EXPECT_EQ(contents(name), "theirs");
+    EXPECT_EQ(names(), std::vector<std::string>{"out.png"});
 }
 
 // Another user keeps swapping a name in a shared sticky folder (as /tmp is) between a link
