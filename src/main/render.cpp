@@ -117,7 +117,7 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     std::string error;
-    // Both files exist (as temporaries) before the run: a folder that takes no file is
+    // Both temporaries are made before the run: a folder that takes no file is
     // found out now, not after a long render.
     OutputFile picture;
     if (options.render && !picture.open(options.renderOut, error)) {
