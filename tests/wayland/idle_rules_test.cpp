@@ -73,21 +73,23 @@ TEST(IdleRules, ScriptsOfEvents) {
     for (const Case& c : cases) EXPECT_EQ(play(c.script), c.answers) << c.script << ": " << c.why;
 }
 
-TEST(IdleRules, ASilentSaverIsHungOnlyWhileTheUserIsBack) {
-    // The rules' state: i idle, a the user back; the saver running in each.
+TEST(IdleRules, ASilentSaverIsHungOnlyOnceTheUserIsBack) {
+    // The rules' state: i idle, a the user back, 0 the saver's end; a saver starts where it may.
     struct Case { const char* script; std::int64_t silentMs; bool hung; int waitMs; const char* why; };
     const Case cases[] = {
         {"i", 60000, false, -1, "an idle session's saver is left alone however long it is silent"},
         {"ia", 0, false, 5000, "a beat just now: the next look is one limit on"},
         {"ia", 4999, false, 1, "just under the limit"},
-        {"ia", 5000, true, 0, "silent for the limit while the user is back: hung"},
-        {"iai", 60000, false, -1, "idle again before the limit: left alone again"},
+        {"ia", 5000, true, 0, "silent for the limit after the user came back: hung"},
+        {"iai", 60000, true, 0, "idle again after the return: the frozen show must still go"},
+        {"ia0i", 60000, false, -1, "a new saver starts with the user away again"},
     };
     for (const Case& c : cases) {
         IdleRules rules;
         for (const char e : std::string(c.script)) {
             if (e == 'i' && onSessionIdle(rules) == IdleAction::StartSaver) onSaverStarted(rules);
             if (e == 'a') onSessionResumed(rules);
+            if (e == '0') onSaverEnded(rules, 0);
         }
         EXPECT_EQ(saverHung(rules, c.silentMs), c.hung) << c.why;
         EXPECT_EQ(saverCheckWaitMs(rules, c.silentMs), c.waitMs) << c.why;

@@ -28,6 +28,7 @@ IdleAction onSessionIdle(IdleRules& rules) {
 void onSessionResumed(IdleRules& rules) {
     rules.idle = false;
     rules.armed = true;
+    if (rules.saverRunning) rules.userBackDuringSaver = true;
 }
 
 void onInhibitorsAsked(IdleRules& rules) { rules.askingInhibitors = true; }
@@ -40,6 +41,7 @@ IdleAction onInhibitedChanged(IdleRules& rules, bool inhibited) {
 
 void onSaverStarted(IdleRules& rules) {
     rules.saverRunning = true;
+    rules.userBackDuringSaver = false;
     rules.armed = false;
 }
 
@@ -59,11 +61,11 @@ bool onSaverEnded(IdleRules& rules, int code) {
 }
 
 bool saverHung(const IdleRules& rules, std::int64_t silentMs) {
-    return rules.saverRunning && !rules.endingHungSaver && !rules.idle && silentMs >= saverSilenceLimitMs;
+    return rules.saverRunning && rules.userBackDuringSaver && !rules.endingHungSaver && silentMs >= saverSilenceLimitMs;
 }
 
 int saverCheckWaitMs(const IdleRules& rules, std::int64_t silentMs) {
-    if (!rules.saverRunning || rules.endingHungSaver || rules.idle) return -1;
+    if (!rules.saverRunning || !rules.userBackDuringSaver || rules.endingHungSaver) return -1;
     return static_cast<int>(std::max<std::int64_t>(0, saverSilenceLimitMs - silentMs));
 }
 

@@ -34,6 +34,7 @@ struct IdleRules {
     bool inhibited = false;          // a desktop's inhibitor holds the saver off
     bool askingInhibitors = false;   // the session manager has been asked and not answered yet
     bool saverRunning = false;
+    bool userBackDuringSaver = false;  // activity came while this saver runs: it should be ending
     bool endingHungSaver = false;    // the watcher ends it for silence: its end is said already
     bool armed = true;               // activity has come since the last start (or nothing has started yet)
     int reportedFailure = 0;         // the last failure reported (0: none since a good run)
@@ -56,8 +57,10 @@ bool onSaverEnded(IdleRules& rules, int code);
 
 // --- the saver's heartbeat ---------------------------------------------------------------
 // Whether the running saver, silent for `silentMs` (since its last beat, or its start),
-// is hung: only while the user is back. An idle session's saver hides nothing anyone looks
-// at, and one that wedged while nobody was there is caught at the user's return.
+// is hung: only once the user has come back while it runs. Until then it hides nothing
+// anyone looks at, and one that wedged while nobody was there is caught at the return.
+// After it, the session counts as in use even if it goes idle again before the limit: a
+// user who finds a frozen show and gives up touching it must not keep it for good.
 bool saverHung(const IdleRules& rules, std::int64_t silentMs);
 // How long the loop may sleep before it must look at the saver's silence again; -1: until
 // something else happens.
