@@ -2,7 +2,8 @@
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
 # the idle watcher that starts it (src/platform/wayland/idle), and the test clients
 # tools/wayland-test uses: a pointer it moves and clicks with, a compositor without a layer
-# shell, and a window that holds off idle; and a stand-in for GNOME's session manager.
+# shell, and a window that holds off idle; and stand-ins for GNOME's session manager and
+# its idle monitor.
 #
 # The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell (which it
 # names, and GNOME's full-screen windows use) and xdg-activation come from the
@@ -98,6 +99,12 @@ if(TARGET glimmerset)
     add_executable(test_session_manager tests/wayland/test_session_manager.c)
     target_link_libraries(test_session_manager PRIVATE PkgConfig::LIBSYSTEMD)
     set_target_properties(test_session_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+    # GNOME's idle monitor as far as the idle watcher uses it, for a test's own session bus:
+    # idle and activity on command, and a monitor that refuses a watch or never answers.
+    add_executable(test_idle_monitor tests/wayland/test_idle_monitor.c)
+    target_link_libraries(test_idle_monitor PRIVATE PkgConfig::LIBSYSTEMD)
+    set_target_properties(test_idle_monitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endif()
 

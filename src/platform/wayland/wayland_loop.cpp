@@ -1,7 +1,9 @@
 // wayland_loop.cpp — the saver's side of the savers' one loop: the compositor's events,
-// on the default queue and the buffers' queue, read around the loop's poll.
+// on the default queue and the buffers' queue, read around the loop's poll, and the
+// heartbeat to the idle watcher that runs it.
 //
 // A lost connection ends the run as a close from outside, as every other reason does.
+#include "platform/common/posix/heartbeat.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
 
@@ -40,7 +42,12 @@ SaverConnection connection;
 
 common::PollLoop saverLoop;
 
-void attachLoop() { saverLoop.attach(connection); }
+// Run by the idle watcher, the loop beats to it (heartbeat.h).
+bool attachLoop(std::string& error) {
+    if (!saverLoop.attach(connection, error)) return false;
+    saverLoop.setHeartbeat(common::heartbeatFromEnvironment());
+    return true;
+}
 
 common::PollLoop& loop() { return saverLoop; }
 

@@ -105,7 +105,7 @@ extern SaverDisplay saverDisplay;
 
 // The savers' one loop, with the compositor's events (wayland_loop.cpp).
 extern common::PollLoop saverLoop;
-void attachLoop();  // openSaver, on the loop's thread
+bool attachLoop(std::string& error);  // openSaver, on the loop's thread; false with a reason
 
 constexpr WindowHandle saverWindow = 1;  // the one window: the show's surface
 

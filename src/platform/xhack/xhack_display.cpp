@@ -139,7 +139,7 @@ Display* openDisplayPatiently(const char* name) {
 }  // namespace
 
 bool openTarget(bool root, unsigned long id, std::string& error) {
-    attachLoop();
+    if (!attachLoop(error)) return false;
     XInitThreads();  // the worker presents while the loop reads events
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);

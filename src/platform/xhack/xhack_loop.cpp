@@ -63,7 +63,7 @@ HackConnection connection;
 
 common::PollLoop hackLoop;
 
-void attachLoop() { hackLoop.attach(connection); }
+bool attachLoop(std::string& error) { return hackLoop.attach(connection, error); }
 
 void windowLost() {
     hackDisplay.lost = true;

@@ -44,7 +44,7 @@ extern HackDisplay hackDisplay;
 
 // The savers' one loop, with the X events of the user-interface thread's connection.
 extern common::PollLoop hackLoop;
-void attachLoop();  // openTarget, on the loop's thread
+bool attachLoop(std::string& error);  // openTarget, on the loop's thread; false with a reason
 void windowLost();  // async-signal-safe: the window went away; the run ends
 
 constexpr int minimumSide = 16;    // a smaller window still gets a picture this big (clipped)

@@ -1,15 +1,21 @@
 // The savers' one poll loop, with a connection of the test's own (a pipe): every reason
-// to end becomes one close from outside, calls from another thread are never left waiting.
+// to end becomes one close from outside, calls from another thread are never left waiting,
+// a loop without its wake-up pipe says so, and a loop with nothing to do still beats.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <string>
 #include <thread>
 
 #include "platform/common/posix/end_signals.h"
+#include "platform/common/posix/heartbeat.h"
 #include "platform/common/posix/poll_loop.h"
 #include "shell/messages.h"
 
@@ -82,8 +88,10 @@ struct LoopRun {
         connection.loop = &loop;
         closes = 0;
         ticks = 0;
-        loop.attach(connection);
+        std::string error;
+        attached = loop.attach(connection, error);
     }
+    bool attached = false;
 };
 
 }  // namespace
@@ -111,6 +119,77 @@ TEST(PollLoopTest, EveryReasonToEndIsOneCloseFromOutside) {
         EXPECT_EQ(closes.load(), 1) << c.what;
         EXPECT_FALSE(run.loop.hasWindow()) << c.what;
     }
+}
+
+TEST(PollLoopTest, AWakeUpPipeThatCannotBeMadeIsAnErrorWithItsReason) {
+    // No descriptor to spare: the lowest free one is the limit.
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    PipeConnection connection;  // gets none either; the loop does not need it to say why
+    common::PollLoop loop;
+    std::string error;
+    const bool attached = loop.attach(connection, error);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(attached);
+    EXPECT_NE(error.find("wake-up pipe"), std::string::npos) << error;
+    EXPECT_NE(error.find("Too many open files"), std::string::npos) << error;
+    // Once descriptors are there again, the same loop can be attached.
+    EXPECT_TRUE(loop.attach(connection, error)) << error;
+}
+
+TEST(PollLoopTest, ALoopWithNothingToDoStillBeats) {
+    int beats[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, beats), 0);
+    LoopRun run;
+    ASSERT_TRUE(run.attached);
+    ASSERT_TRUE(run.loop.adoptWindow(7, procedure));
+    run.loop.setHeartbeat(beats[1]);
+    // No timer, no event: the loop would sleep in its poll for good, unless the beat
+    // bounds its wait. Two beats, each waited for at most a few seconds (a hang's bound).
+    std::atomic<int> received{0};
+    std::thread watcher([&] {
+        for (int i = 0; i < 2; ++i) {
+            pollfd p{beats[0], POLLIN, 0};
+            if (poll(&p, 1, 5000) != 1) break;
+            char beat;
+            if (recv(beats[0], &beat, 1, 0) == 1) ++received;
+        }
+        run.loop.requestEnd();
+    });
+    EXPECT_EQ(run.loop.runMessageLoop(), 0);
+    watcher.join();
+    EXPECT_EQ(received.load(), 2);
+    close(beats[0]);
+    close(beats[1]);
+}
+
+TEST(PollLoopTest, HeartbeatsGoOnlyToASocketNamedInTheEnvironment) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    int notSocket[2];
+    ASSERT_EQ(pipe2(notSocket, O_CLOEXEC), 0);
+    struct Case { std::string value; int fd; };
+    const Case cases[] = {
+        {std::to_string(pair[1]), pair[1]},
+        {std::to_string(notSocket[1]), -1},  // a descriptor that is no socket is never written to
+        {"", -1}, {"x3", -1}, {"3x", -1}, {"-1", -1}, {"99999999999", -1},
+    };
+    for (const Case& c : cases) {
+        setenv(common::heartbeatVariable, c.value.c_str(), 1);
+        EXPECT_EQ(common::heartbeatFromEnvironment(), c.fd) << "'" << c.value << "'";
+    }
+    unsetenv(common::heartbeatVariable);
+    EXPECT_EQ(common::heartbeatFromEnvironment(), -1);
+    close(pair[0]);
+    close(pair[1]);
+    close(notSocket[0]);
+    close(notSocket[1]);
 }
 
 TEST(PollLoopTest, WithoutAWindowAnEndEndsTheLoop) {

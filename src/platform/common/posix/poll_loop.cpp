@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/common/posix/end_signals.h"
+#include "platform/common/posix/heartbeat.h"
 #include "shell/messages.h"
 
 namespace platform::common {
@@ -17,14 +19,18 @@ namespace {
 constexpr int retryCloseMs = 50;
 }  // namespace
 
-void PollLoop::attach(LoopConnection& connection) {
+bool PollLoop::attach(LoopConnection& connection, std::string& error) {
     connection_ = &connection;
     uiThread_ = std::this_thread::get_id();
+    if (wakeRead_ >= 0) return true;
     int fds[2];
-    if (wakeRead_ < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wakeRead_ = fds[0];
-        wakeWrite_.store(fds[1]);
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("cannot make the loop's wake-up pipe: ") + std::strerror(errno);
+        return false;
     }
+    wakeRead_ = fds[0];
+    wakeWrite_.store(fds[1]);
+    return true;
 }
 
 bool PollLoop::adoptWindow(WindowHandle handle, WindowProcedure procedure) {
@@ -108,12 +114,23 @@ void PollLoop::waitForEvents(int waitMs) {
     if (connection_ != nullptr && !connection_->finishWait(readable)) requestEnd();
 }
 
+int PollLoop::beatIfDue(int waitMs) {
+    if (heartbeatFd_ < 0) return waitMs;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextBeat_) {
+        sendHeartbeat(heartbeatFd_);
+        nextBeat_ = now + std::chrono::milliseconds(heartbeatMs);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextBeat_ - now).count() + 1;
+    return waitMs >= 0 && waitMs < left ? waitMs : static_cast<int>(left);
+}
+
 int PollLoop::runMessageLoop() {
     if (!onUiThread()) return quitCode_.load();
     while (!quitRequested_.load()) {
         const int wait = timers_.fireDue([this](unsigned id) { callProcedure(msg::Timer, id, 0); });
         if (quitRequested_.load()) break;
-        waitForEvents(wait);
+        waitForEvents(beatIfDue(wait));
         drainWakePipe();
         if (takeEndSignals()) requestEnd();  // the same clean end as any other
         calls_.runPending();

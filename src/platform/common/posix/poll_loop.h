@@ -6,6 +6,10 @@
 // around the wait) and owns one PollLoop; the platform calls of the message loop (run,
 // quit, send, the default procedure, timers) are the loop's, bound by linux_bind.cpp.
 //
+// A saver run by the idle watcher beats from this loop (heartbeat.h): every turn sends one
+// when a second has passed, and no wait is longer than that, so the beats stop exactly
+// when the loop stops turning.
+//
 // Every reason to end (an end signal, requestEnd from the saver: a destroyed window, the
 // user's return, a lost connection) becomes one close from outside on the loop's thread.
 // Waiting calls are released before it, so a procedure that stops the worker never waits
@@ -14,8 +18,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/common/posix/poll_loop_parts.h"
@@ -40,8 +46,12 @@ public:
 class PollLoop {
 public:
     // On the loop's thread, before the window is made: this thread runs the loop and the
-    // connection is its source of events. Opens the wake-up pipe.
-    void attach(LoopConnection& connection);
+    // connection is its source of events. Opens the wake-up pipe; false with a one-line
+    // reason when it cannot (without it, calls from other threads would wait for some
+    // unrelated event).
+    bool attach(LoopConnection& connection, std::string& error);
+    // The descriptor the loop beats on (heartbeat.h); -1: none.
+    void setHeartbeat(int fd) { heartbeatFd_ = fd; }
 
     // --- the window ----------------------------------------------------------------
     // Takes the window: `handle` with `procedure`, then msg::Create; false (and nothing
@@ -82,6 +92,7 @@ private:
     void dispatchOutsideClose();
     void drainWakePipe();
     void waitForEvents(int waitMs);
+    int beatIfDue(int waitMs);  // sends a beat when one is due; the wait, no longer than the next
 
     LoopConnection* connection_ = nullptr;
     std::thread::id uiThread_{};
@@ -95,6 +106,8 @@ private:
     std::atomic<int> cursorCount_{0};
     std::atomic<int> wakeWrite_{-1};
     int wakeRead_ = -1;
+    int heartbeatFd_ = -1;
+    std::chrono::steady_clock::time_point nextBeat_{};
     WindowTimers timers_;
     UiCallQueue calls_;
 };

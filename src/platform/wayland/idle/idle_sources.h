@@ -1,6 +1,6 @@
-// idle_sources.h — the watcher's parts, each owning its file descriptor: where idle comes
-// from (the compositor's protocol or GNOME's bus) and the saver child. Their events queue
-// up in IdleEvents for the loop to feed to the rules in order.
+// idle_sources.h — the watcher's parts, each owning its file descriptors: where idle comes
+// from (the compositor's protocol or GNOME's bus) and the saver child with its heartbeat.
+// Their events queue up in IdleEvents for the loop to feed to the rules in order.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/wayland/idle/idle_rules.h"
 
 struct wl_display;
 struct wl_registry;
@@ -21,8 +23,11 @@ struct sd_bus_slot;
 
 namespace platform::wayland::idle {
 
-enum class IdleEvent { Idle, Resumed, InhibitorsChanged };
+// Inhibited and NotInhibited are the session manager's answer to askGnomeInhibitors.
+enum class IdleEvent { Idle, Resumed, InhibitorsChanged, Inhibited, NotInhibited };
 using IdleEvents = std::vector<IdleEvent>;
+
+std::int64_t monotonicMs();  // the watcher's clock (idle_saver.cpp)
 
 // --- the compositor (idle_wayland.cpp) ---
 struct WaylandIdle {
@@ -33,9 +38,12 @@ struct WaylandIdle {
     org_kde_kwin_idle* kdeIdle = nullptr;              // KDE's, also sway's
     ext_idle_notification_v1* notification = nullptr;
     org_kde_kwin_idle_timeout* kdeTimeout = nullptr;
+    bool gnomeShell = false;  // gtk_shell1 is offered: GNOME's mutter, whose idle monitor is on the bus
     IdleEvents* events = nullptr;
 };
-// Connects to the session's compositor; false with a one-line reason when there is none.
+// Connects to the session's compositor (WAYLAND_DISPLAY) and learns its globals; false with
+// a one-line reason. `display` is then still null when nothing answers at that name (the
+// compositor may not be up yet), set when the compositor closed the connection at once.
 bool connectWaylandIdle(WaylandIdle& w, IdleEvents& events, std::string& error);
 // Asks for idle after `ms`; false when the compositor offers neither protocol (or no seat).
 bool watchWaylandIdle(WaylandIdle& w, std::uint32_t ms);
@@ -52,33 +60,54 @@ void closeWaylandIdle(WaylandIdle& w);
 struct GnomeIdle {
     sd_bus* bus = nullptr;
     sd_bus_slot* watchFired = nullptr;
+    sd_bus_slot* monitorOwner = nullptr;
     sd_bus_slot* inhibitorAdded = nullptr;
     sd_bus_slot* inhibitorRemoved = nullptr;
-    std::uint32_t idleWatch = 0;
+    std::uint64_t ms = 0;              // the idle time asked for
+    std::uint32_t idleWatch = 0;       // the monitor's ids; 0: none (yet)
     std::uint32_t activeWatch = 0;
+    bool idleCallPending = false;      // an Add...Watch on its way
+    bool activeCallPending = false;
+    WatchRetry idleRetry, activeRetry;
+    std::int64_t idleRetryAtMs = -1;   // a failed watch is tried again then; -1: not waiting
+    std::int64_t activeRetryAtMs = -1;
+    std::vector<std::string> lines;    // what to say, for the watcher to write
     IdleEvents* events = nullptr;
 };
-// The idle monitor's watch of `ms` and the inhibitors' signals; false with a one-line reason.
+// The bus, the signals' matches and the idle monitor's watch of `ms`, asked for (its answer,
+// or its failure and the retries, come through the loop); false with a one-line reason
+// when there is no session bus.
 bool openGnomeIdle(GnomeIdle& g, std::uint64_t ms, IdleEvents& events, std::string& error);
-// Whether the session manager's inhibitors hold off idle now (no session manager: no).
-bool gnomeIdleInhibited(GnomeIdle& g);
+// Asks whether the session manager's inhibitors hold off idle: Inhibited or NotInhibited
+// follows (no session manager, or no answer in time: not).
+void askGnomeInhibitors(GnomeIdle& g);
 int gnomeIdleFd(GnomeIdle& g);
 short gnomeIdlePollEvents(GnomeIdle& g);
-int gnomeIdlePollTimeoutMs(GnomeIdle& g);  // -1: none
-// Handles what came; false with a reason when the bus is lost.
+int gnomeIdlePollTimeoutMs(GnomeIdle& g);  // the bus's and the retries'; -1: none
+// Tries again what is due and handles what came; false with a reason when the bus is lost.
 bool processGnomeIdle(GnomeIdle& g, std::string& error);
 void closeGnomeIdle(GnomeIdle& g);
 
 // --- the saver child (idle_saver.cpp) ---
 struct SaverChild {
     pid_t pid = -1;
-    int pidFd = -1;  // readable when it has ended
+    int pidFd = -1;               // readable when it has ended
+    int beatFd = -1;              // readable when it has beaten (common/posix/heartbeat.h)
+    std::int64_t lastBeatMs = 0;  // its last beat, or its start
+    std::int64_t killAtMs = -1;   // asked to end: SIGKILL then, unless it has gone
 };
 bool startSaverChild(SaverChild& child, const std::vector<std::string>& arguments, std::string& error);
 bool saverChildRunning(const SaverChild& child);
+void takeSaverBeats(SaverChild& child);  // after beatFd was readable
 // After its pidfd was readable: reaps it; its exit code, 128 + N for signal N.
 int reapSaverChild(SaverChild& child);
-// SIGTERM, a bounded wait, then SIGKILL; reaps it. Nothing when none runs.
+// Without waiting: SIGTERM (and SIGCONT, so that a stopped one takes it) now, SIGKILL
+// once saverKillWaitMs finds the grace over.
+void endSaverChild(SaverChild& child);
+// How long until an ending child is killed (-1: none is ending); sends SIGKILL when due.
+int saverKillWaitMs(SaverChild& child);
+// SIGTERM, a bounded wait, then SIGKILL; reaps it. Nothing when none runs. For the
+// watcher's own end.
 void stopSaverChild(SaverChild& child);
 
 }  // namespace platform::wayland::idle

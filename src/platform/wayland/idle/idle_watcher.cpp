@@ -1,6 +1,8 @@
 // idle_watcher.cpp — the idle watcher's one poll loop: the end signals' signalfd, the
 // compositor's connection, GNOME's session bus where that is where idle comes from, and the
-// saver child's pidfd. Events are fed to the rules (idle_rules.h) in the order they came.
+// saver child's pidfd and heartbeat. Events are fed to the rules (idle_rules.h) in the
+// order they came. Before the loop, the start: a session that is not ready yet is waited
+// for (its compositor) or left to the user manager's restart (its name).
 #include "platform/wayland/idle/idle_watcher.h"
 
 #include <poll.h>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/common/posix/end_signals.h"
@@ -17,6 +20,8 @@
 namespace platform::wayland::idle {
 
 namespace {
+
+constexpr int exitEnded = 0, exitLost = 1, exitRefused = 2;
 
 void say(const std::string& line) {
     std::fprintf(stderr, "glimmerset: %s\n", line.c_str());
@@ -52,8 +57,15 @@ void startSaver(Watcher& w) {
     }
 }
 
+// On GNOME the session manager is asked, and the rules wait for its answer.
+void askInhibitors(Watcher& w) {
+    if (!w.onGnome) return;
+    onInhibitorsAsked(w.rules);
+    askGnomeInhibitors(w.gnome);
+}
+
 void handleEvents(Watcher& w) {
-    // Taken out first: a call on the bus below may queue more, handled on the next turn.
+    // Taken out first: what is handled here may queue more, handled on the next turn.
     IdleEvents events;
     events.swap(w.events);
     for (const IdleEvent event : events) {
@@ -61,57 +73,83 @@ void handleEvents(Watcher& w) {
         switch (event) {
             case IdleEvent::Idle:
                 // Asked at each idle rather than trusting the idle monitor to have heeded them.
-                if (w.onGnome) w.rules.inhibited = gnomeIdleInhibited(w.gnome);
+                askInhibitors(w);
                 action = onSessionIdle(w.rules);
                 break;
             case IdleEvent::Resumed: onSessionResumed(w.rules); break;
-            case IdleEvent::InhibitorsChanged: action = onInhibitedChanged(w.rules, gnomeIdleInhibited(w.gnome)); break;
+            case IdleEvent::InhibitorsChanged: askInhibitors(w); break;
+            case IdleEvent::Inhibited: action = onInhibitedChanged(w.rules, true); break;
+            case IdleEvent::NotInhibited: action = onInhibitedChanged(w.rules, false); break;
         }
         if (action == IdleAction::StartSaver) startSaver(w);
     }
 }
 
+// A saver that no longer beats while the user is back covers the screen for good: it is
+// ended, TERM then KILL, and said once.
+void checkSaverAlive(Watcher& w) {
+    if (!saverChildRunning(w.child)) return;
+    const std::int64_t silent = monotonicMs() - w.child.lastBeatMs;
+    if (!saverHung(w.rules, silent)) return;
+    if (onSaverHung(w.rules))
+        say("the Wayland saver has not answered for " + std::to_string(silent / 1000) +
+            " s while the session is in use; ending it (trying again after the next activity and idle)");
+    endSaverChild(w.child);
+}
+
+int sooner(int a, int b) { return a < 0 ? b : b < 0 ? a : (a < b ? a : b); }
+
 // Returns the exit code once the watcher is to end.
 int watch(Watcher& w) {
     std::string error;
     for (;;) {
-        // The bus's messages are handled until none is left: a call made while handling
-        // the events (asking the session manager) may leave signals queued in sd-bus,
-        // where the poll would not see them.
+        // The bus's messages are handled until none is left: what the events cause may
+        // leave messages queued in sd-bus, where the poll would not see them.
         for (;;) {
-            if (w.onGnome && !processGnomeIdle(w.gnome, error)) {
-                say(error);
-                return 1;
+            if (w.onGnome) {
+                const bool alive = processGnomeIdle(w.gnome, error);
+                for (const std::string& line : w.gnome.lines) say(line);
+                w.gnome.lines.clear();
+                if (!alive) {
+                    say(error);
+                    return exitLost;
+                }
             }
             if (w.events.empty()) break;
             handleEvents(w);
         }
+        checkSaverAlive(w);
         if (!prepareWaylandIdle(w.wayland)) {
             say(lostCompositor(w.wayland.display));
-            return 1;
+            return exitLost;
         }
-        pollfd fds[4] = {{common::endSignalFd(), POLLIN, 0},
+        pollfd fds[5] = {{common::endSignalFd(), POLLIN, 0},
                          {wl_display_get_fd(w.wayland.display), POLLIN, 0},
                          {w.child.pidFd, POLLIN, 0},
+                         {w.child.beatFd, POLLIN, 0},
                          {-1, 0, 0}};
         int timeout = w.events.empty() ? -1 : 0;  // events the prepare dispatched wait for no poll
         if (w.onGnome) {
-            fds[3] = {gnomeIdleFd(w.gnome), gnomeIdlePollEvents(w.gnome), 0};
-            const int busTimeout = gnomeIdlePollTimeoutMs(w.gnome);
-            if (timeout < 0 || (busTimeout >= 0 && busTimeout < timeout)) timeout = busTimeout;
+            fds[4] = {gnomeIdleFd(w.gnome), gnomeIdlePollEvents(w.gnome), 0};
+            timeout = sooner(timeout, gnomeIdlePollTimeoutMs(w.gnome));
         }
-        if (poll(fds, 4, timeout) < 0) {
+        if (saverChildRunning(w.child)) {
+            timeout = sooner(timeout, saverCheckWaitMs(w.rules, monotonicMs() - w.child.lastBeatMs));
+            timeout = sooner(timeout, saverKillWaitMs(w.child));
+        }
+        if (poll(fds, 5, timeout) < 0) {
             cancelWaylandRead(w.wayland);
             if (errno == EINTR) continue;
             say(std::string("poll failed: ") + std::strerror(errno));
-            return 1;
+            return exitLost;
         }
         const bool compositorAlive = dispatchWaylandIdle(w.wayland, fds[1].revents);
-        if ((fds[0].revents & POLLIN) != 0 && common::takeEndSignals()) return 0;
+        if ((fds[0].revents & POLLIN) != 0 && common::takeEndSignals()) return exitEnded;
         if (!compositorAlive) {
             say(lostCompositor(w.wayland.display));
-            return 1;
+            return exitLost;
         }
+        if ((fds[3].revents & POLLIN) != 0) takeSaverBeats(w.child);
         if ((fds[2].revents & POLLIN) != 0 && saverChildRunning(w.child)) {
             const int code = reapSaverChild(w.child);
             if (onSaverEnded(w.rules, code)) say(endOf(code) + "; trying again after the next activity and idle");
@@ -119,28 +157,71 @@ int watch(Watcher& w) {
     }
 }
 
+// Waits (without end) for the end signals only; true when one came.
+bool endSignalWithin(int ms) {
+    pollfd p{common::endSignalFd(), POLLIN, 0};
+    if (poll(&p, 1, ms) < 0 && errno != EINTR) return false;
+    return (p.revents & POLLIN) != 0 && common::takeEndSignals();
+}
+
+// The compositor, once it answers at WAYLAND_DISPLAY's name: a watcher started before it
+// (at login) waits, trying every second, and says so once. -1 when connected, else the
+// exit code.
+int connectWhenUp(Watcher& w) {
+    bool said = false;
+    for (;;) {
+        std::string error;
+        if (connectWaylandIdle(w.wayland, w.events, error)) {
+            if (said) say("the Wayland compositor answers now");
+            return -1;
+        }
+        if (w.wayland.display != nullptr) {
+            say(error);
+            return exitLost;
+        }
+        if (!said) say(error + "; waiting for the compositor");
+        said = true;
+        if (endSignalWithin(compositorRetryMs)) return exitEnded;
+    }
+}
+
+int startAndWatch(Watcher& w, std::uint32_t ms) {
+    const char* x11 = "; on X11, XScreenSaver runs Glimmerset as a hack (see the README)";
+    switch (classifySession(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("XDG_SESSION_TYPE"))) {
+        case SessionKind::Wayland: break;
+        case SessionKind::X11:
+            say(std::string("--idle needs a Wayland session, and this one is X11's (DISPLAY, no WAYLAND_DISPLAY)") + x11);
+            return exitRefused;
+        case SessionKind::NotReady:
+            // The environment is fixed at the start: only a new run gets the name, and the
+            // user unit starts one (code 1) a few seconds later.
+            say("--idle needs a Wayland session, and WAYLAND_DISPLAY is not set (yet: a session that is still "
+                "starting gives it to the user unit's next start)");
+            return exitLost;
+    }
+    if (const int code = connectWhenUp(w); code >= 0) return code;
+    if (!watchWaylandIdle(w.wayland, ms)) {
+        if (!w.wayland.gnomeShell) {
+            say("the compositor offers no idle protocol (ext_idle_notifier_v1, org_kde_kwin_idle) and is not GNOME's, "
+                "whose idle monitor the watcher could ask");
+            return exitRefused;
+        }
+        std::string error;
+        if (!openGnomeIdle(w.gnome, ms, w.events, error)) {
+            say(error);
+            return exitLost;
+        }
+        w.onGnome = true;
+    }
+    return watch(w);
+}
+
 }  // namespace
 
 int runIdleWatcher(int idleSeconds, const std::vector<std::string>& saverArguments) {
     Watcher w;
     w.saverArguments = saverArguments;
-    std::string error;
-    const std::uint32_t ms = static_cast<std::uint32_t>(idleSeconds) * 1000u;
-    if (!connectWaylandIdle(w.wayland, w.events, error)) {
-        say(error);
-        closeWaylandIdle(w.wayland);
-        return 2;
-    }
-    if (!watchWaylandIdle(w.wayland, ms)) {
-        if (!openGnomeIdle(w.gnome, ms, w.events, error)) {
-            say(error);
-            closeGnomeIdle(w.gnome);
-            closeWaylandIdle(w.wayland);
-            return 2;
-        }
-        w.onGnome = true;
-    }
-    const int code = watch(w);
+    const int code = startAndWatch(w, static_cast<std::uint32_t>(idleSeconds) * 1000u);
     stopSaverChild(w.child);  // the saver never outlives its watcher
     closeGnomeIdle(w.gnome);
     closeWaylandIdle(w.wayland);

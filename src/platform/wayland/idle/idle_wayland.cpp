@@ -1,6 +1,7 @@
 // idle_wayland.cpp — idle from the compositor: ext_idle_notifier_v1 where it is offered
 // (KWin), else KDE's org_kde_kwin_idle (KWin and sway). Both honour the desktop's idle
-// inhibitors themselves: while a video holds one, no idle event comes.
+// inhibitors themselves: while a video holds one, no idle event comes. A compositor with
+// neither that offers gtk_shell1 is GNOME's mutter, asked over the bus instead.
 #include "platform/wayland/idle/idle_sources.h"
 
 #include <poll.h>
@@ -36,6 +37,8 @@ void onRegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, con
         w.notifier = static_cast<ext_idle_notifier_v1*>(wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
     } else if (std::strcmp(interface, org_kde_kwin_idle_interface.name) == 0 && w.kdeIdle == nullptr) {
         w.kdeIdle = static_cast<org_kde_kwin_idle*>(wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
+    } else if (std::strcmp(interface, "gtk_shell1") == 0) {
+        w.gnomeShell = true;  // only looked at, never bound
     }
 }
 void onRegistryGlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -46,14 +49,10 @@ const wl_registry_listener registryListener = {onRegistryGlobal, onRegistryGloba
 bool connectWaylandIdle(WaylandIdle& w, IdleEvents& events, std::string& error) {
     w.events = &events;
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = "; on X11, XScreenSaver runs Glimmerset as a hack (see the README)";
-    if (name == nullptr || *name == '\0') {
-        error = std::string("--idle needs a Wayland session, and WAYLAND_DISPLAY is not set") + x11;
-        return false;
-    }
     w.display = wl_display_connect(nullptr);
     if (w.display == nullptr) {
-        error = std::string("--idle needs a Wayland session: cannot connect to the Wayland display '") + name + "'" + x11;
+        error = std::string("cannot connect to the Wayland display '") + (name != nullptr ? name : "") +
+                "': " + std::strerror(errno);
         return false;
     }
     w.registry = wl_display_get_registry(w.display);
