@@ -64,7 +64,10 @@ if(TARGET glimmerset)
   add_library(glimmerset_idle STATIC ${IDLE_SOURCES} ${IDLE_PROTOCOL_SOURCES})
   target_include_directories(glimmerset_idle PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_include_directories(glimmerset_idle SYSTEM PRIVATE ${WAYLAND_GENERATED})
-  target_link_libraries(glimmerset_idle PUBLIC PkgConfig::WAYLAND_CLIENT PkgConfig::LIBSYSTEMD glimmerset_posix_savers)
+  # The saver's library gives the xdg-output protocol and the output-name rules, which the
+  # watcher's start check shares with the saver.
+  target_link_libraries(glimmerset_idle PUBLIC PkgConfig::WAYLAND_CLIENT PkgConfig::LIBSYSTEMD glimmerset_posix_savers
+                        glimmerset_wayland)
   target_link_libraries(glimmerset PRIVATE glimmerset_idle)
 
   # The helpers of tools/wayland-test, built with the tests.

@@ -96,7 +96,7 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
         saver.insert(saver.end(), {"--tuning", ec ? options.tuningFile : absolute.string()});
     }
     for (const auto& a : startOptionArguments(options)) saver.push_back(a);
-    const int code = platform::wayland::idle::runIdleWatcher(options.idleSeconds, saver);
+    const int code = platform::wayland::idle::runIdleWatcher(options.idleSeconds, options.outputName, saver);
     std::fflush(nullptr);
     _exit(code);
 }

@@ -56,6 +56,11 @@ bool dispatchWaylandIdle(WaylandIdle& w, short revents);
 void cancelWaylandRead(WaylandIdle& w);  // the poll ended for another reason
 void closeWaylandIdle(WaylandIdle& w);
 
+// --- the session's outputs (idle_outputs.cpp) ---
+// True when one of the compositor's outputs is named `wanted`; else false with a one-line
+// reason that names those on offer.
+bool findOutputNamed(wl_display* display, const std::string& wanted, std::string& error);
+
 // --- GNOME's session bus (idle_gnome.cpp) ---
 struct GnomeIdle {
     sd_bus* bus = nullptr;

@@ -47,6 +47,7 @@ struct Watcher {
     IdleRules rules;
     SaverChild child;
     std::vector<std::string> saverArguments;
+    std::string outputName;  // the one output the show runs on (empty: every output)
 };
 
 void startSaver(Watcher& w) {
@@ -186,7 +187,7 @@ int connectWhenUp(Watcher& w) {
 }
 
 int startAndWatch(Watcher& w, std::uint32_t ms) {
-    const char* x11 = "; on X11, XScreenSaver runs Glimmerset as a hack (see the README)";
+    const char* x11 = "; on X11, XScreenSaver runs Glimmerset as a hack (see glimmerset(6))";
     switch (classifySession(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("XDG_SESSION_TYPE"))) {
         case SessionKind::Wayland: break;
         case SessionKind::X11:
@@ -200,6 +201,10 @@ int startAndWatch(Watcher& w, std::uint32_t ms) {
             return exitLost;
     }
     if (const int code = connectWhenUp(w); code >= 0) return code;
+    if (std::string error; !w.outputName.empty() && !findOutputNamed(w.wayland.display, w.outputName, error)) {
+        say("--output: " + error);
+        return exitRefused;
+    }
     if (!watchWaylandIdle(w.wayland, ms)) {
         if (!w.wayland.gnomeShell) {
             say("the compositor offers no idle protocol (ext_idle_notifier_v1, org_kde_kwin_idle) and is not GNOME's, "
@@ -218,9 +223,10 @@ int startAndWatch(Watcher& w, std::uint32_t ms) {
 
 }  // namespace
 
-int runIdleWatcher(int idleSeconds, const std::vector<std::string>& saverArguments) {
+int runIdleWatcher(int idleSeconds, const std::string& outputName, const std::vector<std::string>& saverArguments) {
     Watcher w;
     w.saverArguments = saverArguments;
+    w.outputName = outputName;
     const int code = startAndWatch(w, static_cast<std::uint32_t>(idleSeconds) * 1000u);
     stopSaverChild(w.child);  // the saver never outlives its watcher
     closeGnomeIdle(w.gnome);

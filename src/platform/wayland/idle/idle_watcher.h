@@ -7,6 +7,7 @@
 //   idle_wayland.cpp  idle from the compositor: ext_idle_notifier_v1, else org_kde_kwin_idle
 //   idle_gnome.cpp    idle from GNOME (neither protocol, gtk_shell1): org.gnome.Mutter.IdleMonitor,
 //                     and the session manager's inhibitors, over sd-bus, every call asynchronous
+//   idle_outputs.cpp  the session's output names, for an --output checked at the start
 //   idle_saver.cpp    the saver child: posix_spawn of /proc/self/exe, its beats, its end, its stop
 //   idle_rules.*      the decisions and limits, pure (tested without any of the above)
 //
@@ -23,7 +24,8 @@
 // Exit codes: 0 after SIGTERM, SIGINT or SIGHUP (the child is ended first); 1 when the
 // compositor or the session bus is lost, or WAYLAND_DISPLAY is not set yet in a session
 // that is not X11's; 2 for what the user must change: an X11 session, a compositor with no
-// way to learn about idle. Each with one line on stderr.
+// way to learn about idle, an --output that names none of the session's outputs (asked at
+// the start, as the saver asks). Each with one line on stderr.
 #pragma once
 
 #include <string>
@@ -33,7 +35,8 @@ namespace platform::wayland::idle {
 
 // Runs until an end signal or a lost connection; the end signals must already be blocked
 // (installEndSignals) while the program has one thread. saverArguments follow
-// /proc/self/exe in the child's command line (--wayland-saver and its options).
-int runIdleWatcher(int idleSeconds, const std::vector<std::string>& saverArguments);
+// /proc/self/exe in the child's command line (--wayland-saver and its options, among them
+// --output `outputName` when one is named).
+int runIdleWatcher(int idleSeconds, const std::string& outputName, const std::vector<std::string>& saverArguments);
 
 }  // namespace platform::wayland::idle
