@@ -23,7 +23,8 @@ file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32
 add_library(glimmerset_win32 STATIC ${WIN32_SOURCES}
   ${CMAKE_SOURCE_DIR}/src/platform/common/picture_bytes.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/common/bitmap_resource.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/common/picture_scale.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/common/picture_scale.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/common/decision_log.cpp)
 target_include_directories(glimmerset_win32 PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(glimmerset_win32 SYSTEM PRIVATE /usr/include/stb)
 target_compile_definitions(glimmerset_win32 PRIVATE ${GLIMMERSET_WINDOWS_DEFINITIONS})

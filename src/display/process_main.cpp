@@ -22,6 +22,7 @@
 #include "particles/scene.h"
 #include "particles/simulation.h"
 #include "particles/wanderers.h"
+#include "platform/common/decision_log.h"
 #include "platform/platform.h"
 #include "raster/band_work.h"
 #include "raster/blocks.h"
@@ -65,7 +66,9 @@ bool processSetUp() {
         return false;
     }
     deriveFolders();
-    configureRenderPool(renderThreadSetting);  // once per run: the bands share these threads
+    const int threads = configureRenderPool(renderThreadSetting);  // once per run: the bands share these threads
+    platform::common::logDecision("render threads: " + std::to_string(threads) +
+                                  (renderThreadSetting <= 0 ? " (one per core)" : " (--threads)"));
     eventHooks.onCopy = receiveLauncherHook;
     emptySystemPool();
     destroyFrameBuffer();

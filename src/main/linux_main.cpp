@@ -18,6 +18,7 @@
 #include "main/render.h"
 #include "main/tuning_file.h"
 #include "particles/scene.h"
+#include "platform/common/decision_log.h"
 #include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
 #include "platform/wayland/idle/idle_watcher.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
         return 2;
     }
+    platform::common::setDecisionLog(options.verbose);
     if (options.help) {
         std::fputs(usageText(), stdout);
         return finishStandardOutput(0);

@@ -40,6 +40,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 std::string canonicalName(const std::string& a) {
     if (a == "-root") return "--root";
     if (a == "-window-id") return "--window-id";
+    if (a == "-v") return "--verbose";
     return a;
 }
 
@@ -82,6 +83,8 @@ const char* usageText() {
            "  --quality Q       render quality: low (half resolution), auto (default) or high\n"
            "  --palette N       palette to start with, 1..28 (default 1)\n"
            "  --threads N       render threads, 1..64 (default: one per core; 1 draws on one thread)\n"
+           "  --verbose, -v     a line on stderr at each decision: the idle source, the outputs and\n"
+           "                    their scale, the present path, the render threads, why a saver ended\n"
            "\n"
            "  --help            this text\n"
            "  --version         the program's version\n";
@@ -132,6 +135,8 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             out.help = true;
         } else if (a == "--version") {
             out.version = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--root") {
             out.root = true;
         } else if (a == "--window-id") {
@@ -332,5 +337,6 @@ std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
     if (options.quality != 0) out.insert(out.end(), {"--quality", options.quality < 0 ? "low" : "high"});
     if (options.palette > 0) out.insert(out.end(), {"--palette", std::to_string(options.palette)});
     if (options.threads > 0) out.insert(out.end(), {"--threads", std::to_string(options.threads)});
+    if (options.verbose) out.push_back("--verbose");
     return out;
 }

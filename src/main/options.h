@@ -22,6 +22,7 @@ struct LinuxOptions {
     int quality = 0;         // -1 low (half resolution), 0 automatic, 1 high (full)
     int palette = 0;         // 1..kPaletteCount
     int threads = 0;         // render threads: 0 one per core, 1 the plain single-threaded path
+    bool verbose = false;    // --verbose, -v: a line on stderr at each decision (decision_log.h)
     // The XScreenSaver hack: draw into the root window or into a window given by id.
     bool root = false;
     bool haveWindowId = false;

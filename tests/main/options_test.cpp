@@ -221,6 +221,25 @@ TEST(LinuxOptions, TheWaylandSaverAndItsOutput) {
     EXPECT_EQ(error, "--idle wants a whole number of seconds from 1 to 86400, not '1.5'");
 }
 
+// --verbose and -v are one switch, and it goes along to the saver the watcher starts and
+// to a REPEAT's new run, so that their decisions are logged too.
+TEST(LinuxOptions, VerboseGoesAlongToTheRunsItStarts) {
+    for (const char* spelling : {"--verbose", "-v"}) {
+        std::string error;
+        LinuxOptions o;
+        ASSERT_TRUE(parseLinuxOptions({"--idle", "60", spelling}, o, error)) << spelling << ": " << error;
+        EXPECT_TRUE(o.verbose) << spelling;
+        const auto carried = startOptionArguments(o);
+        EXPECT_NE(std::find(carried.begin(), carried.end(), "--verbose"), carried.end()) << spelling;
+    }
+    LinuxOptions quiet;
+    std::string error;
+    ASSERT_TRUE(parseLinuxOptions({"--wayland-saver"}, quiet, error)) << error;
+    EXPECT_FALSE(quiet.verbose);
+    const auto carried = startOptionArguments(quiet);
+    EXPECT_EQ(std::find(carried.begin(), carried.end(), "--verbose"), carried.end());
+}
+
 }  // namespace
 
 TEST(LinuxOptions, ChecksumIsAHeadlessRunOfItsOwnOrBesideARender) {

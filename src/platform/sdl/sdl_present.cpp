@@ -1,6 +1,8 @@
 // sdl_present.cpp — the desktop window's two present paths (see sdl_present.h).
 #include "platform/sdl/sdl_present.h"
 
+#include "platform/common/decision_log.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -164,7 +166,13 @@ void destroyWindowNow(SDL_Window* window) {
 bool preparePresenting(SDL_Window* window, int width, int height) {
     presenting = Presenting{};
     presenting.window = window;
-    return startWindowSurface(window) || startRenderer(window, width, height);
+    const bool started = startWindowSurface(window) || startRenderer(window, width, height);
+    if (started)
+        common::logDecision(std::string("present (") + SDL_GetCurrentVideoDriver() + "): " +
+                            (presenting.path == Path::Renderer ? "a streaming texture, through the renderer"
+                             : presenting.copyOnly          ? "the window surface, each frame copied into it"
+                                                            : "the window surface, drawn into where its layout allows"));
+    return started;
 }
 
 bool presentsThroughRenderer() { return presenting.path == Path::Renderer; }

@@ -65,7 +65,7 @@ void onToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int
 
 // A close asked for by the compositor or the user (a window menu, a shortcut) is the
 // user's wish that the saver go, on any of its windows.
-void onToplevelClose(void*, xdg_toplevel*) { endRun(); }
+void onToplevelClose(void*, xdg_toplevel*) { endRun("the compositor closed the show's window"); }
 
 void onToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
 void onToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}

@@ -4,6 +4,8 @@
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
 
+#include "platform/common/decision_log.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -87,8 +89,9 @@ std::string joinError(const char* what) {
 
 }  // namespace
 
-void endRun() {
+void endRun(const char* why) {
     if (saverDisplay.ended.exchange(true)) return;
+    common::logDecision(std::string("the Wayland saver ends: ") + why);
     releaseFrameWaits();
     saverLoop.requestEnd();
 }
@@ -133,7 +136,7 @@ bool dispatchQueueUntil(wl_event_queue* queue, const std::function<bool()>& done
         // Events of another queue read here wait there for their own dispatch.
         if (wl_display_read_events(display) < 0) break;
     }
-    endRun();  // the connection is gone
+    endRun("the connection to the compositor was lost");
     return false;
 }
 
@@ -207,7 +210,12 @@ bool openSaver(const std::string& outputName, std::string& error) {
     d.showOutput = described[static_cast<std::size_t>(chosen)];
     for (OutputRecord* record : described) record->show = outputName.empty() || record == d.showOutput;
     d.started = true;
-    for (OutputRecord* record : described) coverOutput(*record);
+    common::logDecision(d.layerShell != nullptr ? "surfaces: the layer shell's overlay layer"
+                                                : "surfaces: full-screen xdg toplevels (no layer shell)");
+    for (OutputRecord* record : described) {
+        logOutput("output", *record);
+        coverOutput(*record);
+    }
     activateShowWindow();
     const bool configured = dispatchQueueUntil(nullptr, [&] { return d.showOutput == nullptr || d.showOutput->configured || d.ended.load(); },
                                           configureTimeoutMs);

@@ -24,15 +24,15 @@ void onPointerEnter(void*, wl_pointer* pointer, std::uint32_t serial, wl_surface
 void onPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
 
 void onPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    if (pointerMovedAway(saverDisplay.pointerOrigin, wl_fixed_to_double(x), wl_fixed_to_double(y))) endRun();
+    if (pointerMovedAway(saverDisplay.pointerOrigin, wl_fixed_to_double(x), wl_fixed_to_double(y))) endRun("the pointer moved");
 }
 
 void onPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED) endRun();
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) endRun("a button was pressed");
 }
 
 // The wheel is the user's hand on the mouse as much as a button is.
-void onPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { endRun(); }
+void onPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { endRun("the wheel turned"); }
 
 void onPointerFrame(void*, wl_pointer*) {}
 void onPointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
@@ -53,7 +53,7 @@ void onKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*)
 void onKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
 
 void onKeyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) endRun();
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) endRun("a key was pressed");
 }
 
 void onKeyboardModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,

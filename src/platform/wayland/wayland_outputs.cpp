@@ -4,6 +4,8 @@
 // themselves and their roles are wayland_covers.cpp's.
 #include "platform/wayland/wayland_state.h"
 
+#include "platform/common/decision_log.h"
+
 #include <algorithm>
 
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -75,6 +77,7 @@ void onOutputDone(void* data, wl_output*) {
     if (saverDisplay.started && record.surface == nullptr) {
         // An output added while running joins the show, unless one output was named.
         record.show = saverDisplay.wantedOutput.empty();
+        logOutput("output added", record);
         coverOutput(record);
         return;
     }
@@ -114,6 +117,13 @@ const wl_output_listener outputListener = {onOutputGeometry, onOutputMode, onOut
 
 }  // namespace
 
+void logOutput(const char* what, const OutputRecord& record) {
+    if (!common::decisionLogOn()) return;
+    common::logDecision(std::string(what) + " " + (record.name.empty() ? std::string("(no name)") : record.name) + ": " +
+                        std::to_string(record.modeWidth) + "x" + std::to_string(record.modeHeight) + " at scale " +
+                        std::to_string(record.scale) + ", " + (record.show ? "lit" : "black"));
+}
+
 void addOutput(std::uint32_t globalName, std::uint32_t version) {
     if (version < minimumOutputVersion) return;
     auto record = std::make_unique<OutputRecord>();
@@ -132,7 +142,7 @@ void removeOutput(std::uint32_t globalName) {
     if (found == outputs.end()) return;
     OutputRecord* record = found->get();
     if (record == saverDisplay.showOutput && !saverDisplay.wantedOutput.empty()) {
-        endRun();  // the show has nowhere to run; its surface goes with the rest at the end
+        endRun("the output --output named went away");  // its surface goes with the rest at the end
         return;
     }
     destroyOutput(*record);
@@ -147,13 +157,13 @@ void litOutputsChanged() {
     });
     if (!showOutputLeft) {
         if (!d.wantedOutput.empty()) {
-            endRun();
+            endRun("the output --output named is no longer shown");
             return;
         }
         d.showOutput = nullptr;
     }
     followLargestOutput();
-    if (d.showOutput == nullptr) endRun();  // no lit output is left
+    if (d.showOutput == nullptr) endRun("no output is left to show it on");
 }
 
 void surfaceConfigured(OutputRecord& record, int width, int height) {

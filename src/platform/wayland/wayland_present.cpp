@@ -14,6 +14,8 @@
 // change for the next one.
 #include "platform/wayland/wayland_state.h"
 
+#include "platform/common/decision_log.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -136,9 +138,12 @@ void presentDirect(FrameSurface& frame, const std::vector<OutputRecord*>& target
     frame.pending = PixelRect{};
     if (!attached) return;  // only scaled copies went out: nothing learnt of the compositor
     if (syncBufferQueue([&] { return !frame.core->busy; }, directReleaseWaitMs)) {
+        if (frame.direct != DirectPresent::Works)
+            common::logDecision("present: the compositor releases buffers at once: the show draws into them");
         frame.direct = DirectPresent::Works;
         return;
     }
+    common::logDecision("present: the compositor keeps the buffer it shows: each frame is copied into a spare");
     frame.direct = DirectPresent::Never;
     frame.pending = PixelRect{0, 0, frame.width, frame.height};
     if (presentCopy(frame, targets, nullptr))

@@ -110,7 +110,8 @@ bool attachLoop(std::string& error);  // openSaver, on the loop's thread; false 
 constexpr WindowHandle saverWindow = 1;  // the one window: the show's surface
 
 // --- display (wayland_display.cpp) ---------------------------------------------------
-void endRun();                     // any reason: the loop closes the window at its next turn
+void logOutput(const char* what, const OutputRecord& record);  // --verbose: its name, size, scale, state
+void endRun(const char* why);      // any reason (logged by --verbose): the loop closes the window at its next turn
 // Prepares the one read of the connection for `queue` (the default one when null): what is
 // queued there is dispatched with `dispatch` first, and the requests are sent. False when
 // the connection is gone; else the read must be made or cancelled.

@@ -2,6 +2,8 @@
 // error handlers and the end signals.
 // Our headers first: X.h defines None, Bool and Status as macros.
 #include "platform/xhack/xhack_backend.h"
+
+#include "platform/common/decision_log.h"
 #include "platform/xhack/xhack_state.h"
 
 #include <X11/Xlib.h>
@@ -185,6 +187,9 @@ bool openTarget(bool root, unsigned long id, std::string& error) {
                              XQueryExtension(hackDisplay.drawing, "MIT-SHM", &hackDisplay.shmMajorOpcode, &event, &errorBase);
     hackDisplay.width = std::max(attributes.width, minimumSide);
     hackDisplay.height = std::max(attributes.height, minimumSide);
+    common::logDecision("X11 hack: " + windowName(root, id) + ", " + std::to_string(hackDisplay.width) + "x" +
+                        std::to_string(hackDisplay.height) + ", depth " + std::to_string(hackDisplay.depth) +
+                        (hackDisplay.shmOffered ? ", MIT-SHM offered" : ", no MIT-SHM"));
     return true;
 }
 

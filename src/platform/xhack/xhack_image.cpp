@@ -6,6 +6,8 @@
 // Our headers first: X.h defines None, Bool and Status as macros.
 #include "platform/xhack/xhack_state.h"
 
+#include "platform/common/decision_log.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -112,6 +114,8 @@ FrameImage* createFrameImage(int width, int height) {
         delete frame;
         return nullptr;
     }
+    common::logDecision("present: " + std::to_string(width) + "x" + std::to_string(height) +
+                        (frame->shared ? " image in shared memory (MIT-SHM)" : " plain image, sent whole (XPutImage)"));
     return frame;
 }
 

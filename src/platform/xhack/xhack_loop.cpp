@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "platform/xhack/xhack_backend.h"
+
+#include "platform/common/decision_log.h"
 #include "platform/xhack/xhack_state.h"
 #include "shell/messages.h"
 
@@ -66,6 +68,7 @@ common::PollLoop hackLoop;
 bool attachLoop(std::string& error) { return hackLoop.attach(connection, error); }
 
 void windowLost() {
+    common::logDecision("the X11 hack ends: its window was destroyed");
     hackDisplay.lost = true;
     hackLoop.requestEnd();
 }

@@ -2,6 +2,8 @@
 // window timers and calls from the worker, all waited for with one poll.
 #include "platform/common/posix/poll_loop.h"
 
+#include "platform/common/decision_log.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -132,7 +134,10 @@ int PollLoop::runMessageLoop() {
         if (quitRequested_.load()) break;
         waitForEvents(beatIfDue(wait));
         drainWakePipe();
-        if (takeEndSignals()) requestEnd();  // the same clean end as any other
+        if (takeEndSignals()) {
+            logDecision("the saver ends: an end signal (SIGTERM, SIGINT or SIGHUP)");
+            requestEnd();  // the same clean end as any other
+        }
         calls_.runPending();
         if (endRequested_.load()) dispatchOutsideClose();
     }

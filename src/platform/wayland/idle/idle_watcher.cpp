@@ -5,6 +5,8 @@
 // for (its compositor) or left to the user manager's restart (its name).
 #include "platform/wayland/idle/idle_watcher.h"
 
+#include "platform/common/decision_log.h"
+
 #include <poll.h>
 #include <wayland-client.h>
 
@@ -53,6 +55,7 @@ struct Watcher {
 void startSaver(Watcher& w) {
     std::string error;
     onSaverStarted(w.rules);
+    common::logDecision("starting the Wayland saver");
     if (!startSaverChild(w.child, w.saverArguments, error)) {
         if (onSaverEnded(w.rules, 127)) say(error + "; trying again after the next activity and idle");
     }
@@ -73,13 +76,20 @@ void handleEvents(Watcher& w) {
         IdleAction action = IdleAction::None;
         switch (event) {
             case IdleEvent::Idle:
+                common::logDecision("the session is idle");
                 // Asked at each idle rather than trusting the idle monitor to have heeded them.
                 askInhibitors(w);
                 action = onSessionIdle(w.rules);
                 break;
-            case IdleEvent::Resumed: onSessionResumed(w.rules); break;
+            case IdleEvent::Resumed:
+                common::logDecision("the session is in use again");
+                onSessionResumed(w.rules);
+                break;
             case IdleEvent::InhibitorsChanged: askInhibitors(w); break;
-            case IdleEvent::Inhibited: action = onInhibitedChanged(w.rules, true); break;
+            case IdleEvent::Inhibited:
+                common::logDecision("an idle inhibitor holds the saver off");
+                action = onInhibitedChanged(w.rules, true);
+                break;
             case IdleEvent::NotInhibited: action = onInhibitedChanged(w.rules, false); break;
         }
         if (action == IdleAction::StartSaver) startSaver(w);
@@ -205,7 +215,10 @@ int startAndWatch(Watcher& w, std::uint32_t ms) {
         say("--output: " + error);
         return exitRefused;
     }
-    if (!watchWaylandIdle(w.wayland, ms)) {
+    if (watchWaylandIdle(w.wayland, ms))
+        common::logDecision(std::string("idle from the compositor's ") + waylandIdleProtocol(w.wayland) + ", after " +
+                            std::to_string(ms / 1000) + " s");
+    else {
         if (!w.wayland.gnomeShell) {
             say("the compositor offers no idle protocol (ext_idle_notifier_v1, org_kde_kwin_idle) and is not GNOME's, "
                 "whose idle monitor the watcher could ask");
@@ -217,6 +230,8 @@ int startAndWatch(Watcher& w, std::uint32_t ms) {
             return exitLost;
         }
         w.onGnome = true;
+        common::logDecision("idle from GNOME's org.gnome.Mutter.IdleMonitor on the session bus, after " +
+                            std::to_string(ms / 1000) + " s");
     }
     return watch(w);
 }
