@@ -59,6 +59,11 @@ async function isOlderCacheOfThisSite(name) {
   return (await caches.match(new URL('index.html', scope), { cacheName: name })) !== undefined;
 }
 
+// The show page comes from the network while there is one, so that a new build is seen at
+// the next visit; without it, from the cache. The page names its build in the address of
+// each file it loads (?build=...): the files of this worker's build come from its cache,
+// those of another build (a newer page, fresh from the network) from the network, so a
+// page and its script and .wasm always belong together.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;

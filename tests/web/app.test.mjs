@@ -1,6 +1,7 @@
 // app.test.mjs — the show as an app (headless Chromium): its manifest and icons, the
-// service worker that keeps it for use offline, a new build taken up whole, and full
-// screen with the screen kept awake. Each test serves a copy of the site on a server of
+// service worker that keeps it for use offline, a new build taken up whole, a failed
+// update that leaves the build in use offline, two copies of the site on one origin with
+// a cache each, and full screen with the screen kept awake. Each test serves a copy of the site on a server of
 // its own, so that it can cut the network and put a new build in place.
 //
 //   GLIMMERSET_SITE_DIR  the built site's folder (tools/web-test sets it)
