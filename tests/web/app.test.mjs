@@ -119,13 +119,17 @@ async function cachedDigests(page, build) {
 
 // Asks the page's registration for its worker again and waits for the new worker's end:
 // 'activated', 'redundant' (its install failed), or 'none' when the script is unchanged.
+// The page asks on its own as it loads: an update that joins that one may find its worker
+// gone already, and asks again.
 async function updateOutcome(page, timeoutMs = 120000) {
   const outcome = page.evaluate(`(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     let worker = null;
     registration.addEventListener('updatefound', () => { worker = registration.installing; });
-    await registration.update().catch(() => {});
-    worker = worker || registration.installing || registration.waiting;
+    for (let asked = 0; asked < 3 && !worker; ++asked) {
+      await registration.update().catch(() => {});
+      worker = worker || registration.installing || registration.waiting;
+    }
     if (!worker) return 'none';
     while (worker.state !== 'activated' && worker.state !== 'redundant') {
       await new Promise((next) => worker.addEventListener('statechange', next, { once: true }));
