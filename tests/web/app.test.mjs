@@ -1,6 +1,7 @@
 // app.test.mjs — the show as an app (headless Chromium): its manifest and icons, the
-// service worker that keeps it for use offline, a new build taken up whole, and full
-// screen with the screen kept awake. Each test serves a copy of the site on a server of
+// service worker that keeps it for use offline, a new build taken up whole, a failed
+// update that leaves the build in use offline, two copies of the site on one origin with
+// a cache each, and full screen with the screen kept awake. Each test serves a copy of the site on a server of
 // its own, so that it can cut the network and put a new build in place.
 //
 //   GLIMMERSET_SITE_DIR  the built site's folder (tools/web-test sets it)
@@ -34,21 +35,24 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-// A copy of the site on a static server of its own on 127.0.0.1 (a secure context, as
-// the service worker needs): { folder, url, requests, close() }.
+// Copies of the site on a static server of its own on 127.0.0.1 (a secure context, as
+// the service worker needs), one at each of the paths `at` (e.g. ['a/', 'b/']: two sites
+// on one origin): { folder, url, folders, urls, requests, close() }, folder and url those
+// of the first.
 let copies = 0;
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.ico': 'image/x-icon', '.txt': 'text/plain' };
-async function serveCopy() {
-  const folder = join(work, `site-${++copies}`);
-  cpSync(siteDir, folder, { recursive: true });
+async function serveCopy({ at = [''] } = {}) {
+  const root = join(work, `site-${++copies}`);
+  const folders = at.map((path) => join(root, path));
+  for (const folder of folders) cpSync(siteDir, folder, { recursive: true });
   const requests = [];
   const server = createServer((request, response) => {
     requests.push(request.url);
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = resolve(folder, '.' + (path.endsWith('/') ? path + 'index.html' : path));
+    const file = resolve(root, '.' + (path.endsWith('/') ? path + 'index.html' : path));
     let body = null;
-    if (file.startsWith(folder + sep)) {
+    if (file.startsWith(root + sep)) {
       try {
         if (statSync(file).isFile()) body = readFileSync(file);
       } catch { /* not there */ }
@@ -61,9 +65,10 @@ async function serveCopy() {
     response.end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const origin = `http://127.0.0.1:${server.address().port}/`;
+  const urls = at.map((path) => origin + path);
   return {
-    folder, url, requests,
+    folder: folders[0], url: urls[0], folders, urls, requests,
     close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
   };
 }
@@ -75,27 +80,63 @@ async function openLive(page, url) {
   await waitFor(page, "document.body.dataset.show === 'live'", 20000, 'the live show');
 }
 
-// The page's build, once its service worker has taken it over with that build's cache.
+// The worker keeps a build of the site at a path (its scope, '/a/') in a cache of this
+// name, and a cache's site is the path in its name.
+const cacheName = (site, build) => `glimmerset ${site} ${build}`;
+const cacheSite = (name) => name.split(' ')[1];
+// In the page: its site's path, and its build.
+const pageSite = "new URL('./', location.href).pathname";
+const pageBuild = 'document.querySelector(\'meta[name="glimmerset-build"]\').content';
+
+// The page's build, once its service worker has taken it over with that build's cache as
+// the only cache of its site.
 async function controlledBy(page, timeoutMs = 30000) {
   await waitFor(page, `navigator.serviceWorker.controller !== null && (async () => {
-      const build = document.querySelector('meta[name="glimmerset-build"]').content;
-      return JSON.stringify(await caches.keys()) === JSON.stringify(['glimmerset-' + build]);
+      const site = ${pageSite};
+      const ours = (await caches.keys()).filter((name) => (${cacheSite})(name) === site);
+      return JSON.stringify(ours) === JSON.stringify([(${cacheName})(site, ${pageBuild})]);
     })()`, timeoutMs, 'the service worker to control the page with its build\'s cache');
-  return page.evaluate('document.querySelector(\'meta[name="glimmerset-build"]\').content');
+  return page.evaluate(pageBuild);
 }
 
-// The SHA-256 of every file in the page's offline cache, by name relative to the site.
+// The SHA-256 of every file in the page's site's cache of `build`, by name relative to the
+// site; null when there is no such cache.
 async function cachedDigests(page, build) {
   return page.evaluate(`(async () => {
-    const cache = await caches.open(${JSON.stringify('glimmerset-' + build)});
+    const site = ${pageSite};
+    const name = (${cacheName})(site, ${JSON.stringify(build)});
+    if (!(await caches.has(name))) return null;
+    const cache = await caches.open(name);
     const digests = {};
     for (const request of await cache.keys()) {
       const bytes = await (await cache.match(request)).arrayBuffer();
       const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
-      digests[new URL(request.url).pathname.slice(1)] = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+      digests[new URL(request.url).pathname.slice(site.length)] = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
     }
     return digests;
   })()`);
+}
+
+// Asks the page's registration for its worker again and waits for the new worker's end:
+// 'activated', 'redundant' (its install failed), or 'none' when the script is unchanged.
+// The page asks on its own as it loads: an update that joins that one may find its worker
+// gone already, and asks again.
+async function updateOutcome(page, timeoutMs = 120000) {
+  const outcome = page.evaluate(`(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    let worker = null;
+    registration.addEventListener('updatefound', () => { worker = registration.installing; });
+    for (let asked = 0; asked < 3 && !worker; ++asked) {
+      await registration.update().catch(() => {});
+      worker = worker || registration.installing || registration.waiting;
+    }
+    if (!worker) return 'none';
+    while (worker.state !== 'activated' && worker.state !== 'redundant') {
+      await new Promise((next) => worker.addEventListener('statechange', next, { once: true }));
+    }
+    return worker.state;
+  })()`);
+  return Promise.race([outcome, sleep(timeoutMs).then(() => { throw new Error('timed out waiting for the worker\'s update'); })]);
 }
 
 function diskDigests(folder) {
@@ -212,7 +253,7 @@ describe('offline', () => {
       page.on('response', onResponse);
       await openLive(page, site.url + 'index.html');
       page.off('response', onResponse);
-      const newBuild = await page.evaluate('document.querySelector(\'meta[name="glimmerset-build"]\').content');
+      const newBuild = await page.evaluate(pageBuild);
       assert.notEqual(newBuild, oldBuild);
       assert.equal(await page.evaluate('window.glimmersetEdition'), 'new', 'the new page script runs');
       const seen = new Set();
@@ -240,6 +281,102 @@ describe('offline', () => {
       assert.deepEqual(page.problems, []);
     } finally {
       await context.setOffline(false);
+      await page.close();
+      await site.close();
+    }
+  });
+});
+
+describe('the offline cache beside updates and other sites', () => {
+  // A new worker is not the whole new build until every file has arrived: a deploy in
+  // progress, say, where one icon is not there yet. Its install fails, and the build in
+  // use must keep playing offline from its own cache. The worker changes alone: stamped
+  // again as tools/site stamps it (a build of a new name), or changed where it is served
+  // and not stamped (a host that rewrites scripts), so the name stays.
+  for (const stamped of [true, false]) {
+    test(`a failed update of the worker alone (${stamped ? 'stamped again' : 'same name'}) leaves the build in use serving offline`, async () => {
+      const site = await serveCopy();
+      const page = await newPage(context);
+      try {
+        await openLive(page, site.url + 'index.html');
+        const build = await controlledBy(page);
+        const kept = diskDigests(site.folder);
+
+        appendFileSync(join(site.folder, 'service-worker.js'), '\n// Another line of the worker, its only change.\n');
+        if (stamped) execFileSync(stampBuild, [site.folder], { encoding: 'utf8' });
+        rmSync(join(site.folder, 'icons', 'icon-192.png'));
+        await openLive(page, site.url + 'index.html');
+        assert.equal(await updateOutcome(page), 'redundant', 'the new worker does not install without its icon');
+        assert.deepEqual(await cachedDigests(page, build), kept, 'the build in use keeps its cache, whole');
+
+        await context.setOffline(true);
+        await site.close();
+        await openLive(page, site.url + 'index.html');
+        assert.equal(await page.evaluate(pageBuild), build, 'offline, the build in use plays');
+        assert.deepEqual(page.problems, []);
+      } finally {
+        await context.setOffline(false);
+        await page.close();
+        await site.close();
+      }
+    });
+  }
+
+  // Two builds of the site on one origin (a release and a preview, say), each with its
+  // own worker, each kept offline.
+  test('two copies of the site on one origin each keep their own cache', async () => {
+    const site = await serveCopy({ at: ['a/', 'b/'] });
+    appendFileSync(join(site.folders[1], 'page.js'), "\nwindow.glimmersetEdition = 'b';\n");
+    execFileSync(stampBuild, [site.folders[1]], { encoding: 'utf8' });
+    const page = await newPage(context);
+    try {
+      const builds = [];
+      for (const url of site.urls) {
+        await openLive(page, url + 'index.html');
+        builds.push(await controlledBy(page));
+      }
+      assert.notEqual(builds[0], builds[1]);
+      for (const [i, folder] of site.folders.entries()) {
+        await openLive(page, site.urls[i] + 'index.html');
+        assert.deepEqual(await cachedDigests(page, builds[i]), diskDigests(folder), `${site.urls[i]} keeps its cache`);
+      }
+
+      await context.setOffline(true);
+      await site.close();
+      for (const [i, url] of site.urls.entries()) {
+        await openLive(page, url + 'index.html');
+        assert.equal(await page.evaluate(pageBuild), builds[i], `offline, ${url} plays its own build`);
+        assert.equal(await page.evaluate('window.glimmersetEdition'), i === 1 ? 'b' : undefined);
+        assert.deepEqual(page.problems, []);
+      }
+    } finally {
+      await context.setOffline(false);
+      await page.close();
+      await site.close();
+    }
+  });
+
+  // Before caches were named by site, a build's cache was 'glimmerset-BUILD'. A browser
+  // that has such a cache lets it go when the site whose page it holds updates, and keeps
+  // another site's.
+  test('a cache of the earlier naming goes with its own site only', async () => {
+    const site = await serveCopy({ at: ['a/', 'b/'] });
+    const page = await newPage(context);
+    const earlier = ['glimmerset-0.0.1-00000000000000aa', 'glimmerset-0.0.1-00000000000000bb'];
+    const names = () => page.evaluate('caches.keys()');
+    try {
+      await page.goto(site.urls[0] + 'site.css');
+      for (const [i, name] of earlier.entries()) {
+        await page.evaluate(`caches.open(${JSON.stringify(name)}).then((cache) =>
+          cache.put(${JSON.stringify(site.urls[i] + 'index.html')}, new Response('an earlier page')))`);
+      }
+      await openLive(page, site.urls[0] + 'index.html');
+      await controlledBy(page);
+      assert.deepEqual((await names()).filter((name) => earlier.includes(name)), [earlier[1]]);
+      await openLive(page, site.urls[1] + 'index.html');
+      await controlledBy(page);
+      assert.deepEqual((await names()).filter((name) => earlier.includes(name)), []);
+    } finally {
       await page.close();
       await site.close();
     }
