@@ -19,8 +19,15 @@
 # Set by its includer: GLIMMERSET_UNIT_SOURCE (assets/linux/glimmerset.service) and
 # GLIMMERSET_UNIT_BINDIR (bin, relative to the prefix).
 
+# A folder from the environment as the unit's path and the manifest name it: "/home/u/"
+# and "/home/u" alike give /home/u/.local/share.
+macro(glimmerset_folder_from_env variable name)
+  cmake_path(SET ${variable} NORMALIZE "$ENV{${name}}")
+  string(REGEX REPLACE "(.)/+$" "\\1" ${variable} "${${variable}}")
+endmacro()
+
 set(glimmerset_prefix "${CMAKE_INSTALL_PREFIX}")
-set(glimmerset_home "$ENV{HOME}")
+glimmerset_folder_from_env(glimmerset_home HOME)
 set(glimmerset_in_home FALSE)
 if(IS_ABSOLUTE "${glimmerset_home}" AND NOT glimmerset_home STREQUAL "/")
   cmake_path(IS_PREFIX glimmerset_home "${glimmerset_prefix}" NORMALIZE glimmerset_in_home)
@@ -29,7 +36,7 @@ endif()
 if(glimmerset_in_home)
   # An XDG_DATA_HOME that is not an absolute path counts for nothing (the XDG base folders
   # say so), and the default stands.
-  set(glimmerset_data_home "$ENV{XDG_DATA_HOME}")
+  glimmerset_folder_from_env(glimmerset_data_home XDG_DATA_HOME)
   if(NOT IS_ABSOLUTE "${glimmerset_data_home}")
     set(glimmerset_data_home "${glimmerset_home}/.local/share")
   endif()
