@@ -11,7 +11,10 @@
 #     PREFIX/share/metainfo/org.glimmerset.Glimmerset.metainfo.xml   the software centres' record
 #     PREFIX/share/doc/glimmerset/copyright, changelog.Debian.gz
 #     PREFIX/share/lintian/overrides/glimmerset            a false alarm of the package checker
-#     PREFIX/lib/systemd/user/glimmerset.service           the idle watcher's systemd user unit
+#     PREFIX/lib/systemd/user/glimmerset.service           the idle watcher's systemd user unit, for
+#                                                         /usr and /usr/local; for a prefix in the
+#                                                         home folder ~/.local/share/systemd/user/
+#                                                         (InstallUserUnit.cmake says why)
 #   cpack -G DEB (in the build folder) makes glimmerset_<version>-<revision>_<arch>.deb for
 #   /usr; the `package` preset (build-deb) builds the program with the hardening flags for it.
 if(TARGET glimmerset)
@@ -44,16 +47,12 @@ if(TARGET glimmerset)
   install(FILES ${GLIMMERSET_LINUX_DATA}/org.glimmerset.Glimmerset.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${GLIMMERSET_LINUX_ASSETS}/copyright ${GLIMMERSET_LINUX_DATA}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/glimmerset)
-  # The user manager reads units from /usr/lib/systemd/user and /usr/local/lib/systemd/user,
-  # never the multiarch libdir. The unit names the program by its full path, which is the
-  # package's /usr/bin: under another prefix it names the program installed there.
+  # The idle watcher's user unit goes where the user's systemd looks, which depends on the
+  # prefix given to `cmake --install`: the script chooses at install time.
   install(CODE "
-    file(READ \"${GLIMMERSET_LINUX_ASSETS}/glimmerset.service\" unit)
-    string(REPLACE \"/usr/bin/glimmerset\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/glimmerset\" unit \"\${unit}\")
-    set(units \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")
-    message(STATUS \"Installing: \${units}/glimmerset.service\")
-    file(MAKE_DIRECTORY \"\${units}\")
-    file(WRITE \"\${units}/glimmerset.service\" \"\${unit}\")")
+    set(GLIMMERSET_UNIT_SOURCE \"${GLIMMERSET_LINUX_ASSETS}/glimmerset.service\")
+    set(GLIMMERSET_UNIT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/InstallUserUnit.cmake\")")
   install(FILES ${GLIMMERSET_LINUX_ASSETS}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME glimmerset)
 

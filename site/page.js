@@ -1,7 +1,8 @@
 // page.js — the page around the show: notices, full screen and the screen kept awake
-// there, the message box, pasted tunings, the render mode's result, and the service worker
-// that keeps the show for use offline. The show itself is glimmerset.js/.wasm; it calls
-// window.glimmersetPage for everything it wants the page to do.
+// there, the message box, pasted tunings, the render mode's result, the bar kept clear of
+// the show's close box, and the service worker that keeps the show for use offline. The
+// show itself is glimmerset.js/.wasm; it calls window.glimmersetPage for everything it
+// wants the page to do.
 'use strict';
 
 (function () {
@@ -221,6 +222,22 @@
         showNotice('The show could not be kept for use offline: ' + (error && error.message ? error.message : error));
       });
   }
+
+  // While the mouse moves, the show draws its close box in the canvas's top right corner,
+  // 35 canvas pixels wide and 4 from the edges (the close picture as the controls place it),
+  // just as the bar appears: the bar keeps that much of its right end free. A canvas pixel's
+  // size on the page follows the pixel ratio and the canvas's size bound; before the show
+  // sizes the canvas, it is a device pixel.
+  const closeBoxRoom = 4 + 35;
+  function keepCloseBoxFree() {
+    const cssWidth = canvas.getBoundingClientRect().width;
+    const cssPerPixel = canvas.hasAttribute('width') && canvas.width > 0 && cssWidth > 0
+      ? cssWidth / canvas.width : 1 / (window.devicePixelRatio || 1);
+    document.documentElement.style.setProperty('--close-box-room', (closeBoxRoom * cssPerPixel).toFixed(2) + 'px');
+  }
+  if (window.ResizeObserver) new ResizeObserver(keepCloseBoxFree).observe(canvas);
+  new MutationObserver(keepCloseBoxFree).observe(canvas, {attributes: true, attributeFilter: ['width', 'height']});
+  keepCloseBoxFree();
 
   // The bar fades while the mouse rests over the show.
   let idleTimer = 0;
