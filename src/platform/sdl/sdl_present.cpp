@@ -1,8 +1,6 @@
 // sdl_present.cpp — the desktop window's two present paths (see sdl_present.h).
 #include "platform/sdl/sdl_present.h"
 
-#include "platform/common/decision_log.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/decision_log.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace platform::sdl {

@@ -4,8 +4,6 @@
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
 
-#include "platform/common/decision_log.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/common/decision_log.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"

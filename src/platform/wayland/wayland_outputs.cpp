@@ -4,10 +4,9 @@
 // themselves and their roles are wayland_covers.cpp's.
 #include "platform/wayland/wayland_state.h"
 
-#include "platform/common/decision_log.h"
-
 #include <algorithm>
 
+#include "platform/common/decision_log.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {

@@ -14,14 +14,13 @@
 // change for the next one.
 #include "platform/wayland/wayland_state.h"
 
-#include "platform/common/decision_log.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <set>
 
+#include "platform/common/decision_log.h"
 #include "platform/common/frame_block.h"
 #include "shell/messages.h"
 

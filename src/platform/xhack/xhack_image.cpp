@@ -6,8 +6,6 @@
 // Our headers first: X.h defines None, Bool and Status as macros.
 #include "platform/xhack/xhack_state.h"
 
-#include "platform/common/decision_log.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -17,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/common/decision_log.h"
 
 namespace platform::xhack {
 

@@ -2,8 +2,6 @@
 // window timers and calls from the worker, all waited for with one poll.
 #include "platform/common/posix/poll_loop.h"
 
-#include "platform/common/decision_log.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/common/decision_log.h"
 #include "platform/common/posix/end_signals.h"
 #include "platform/common/posix/heartbeat.h"
 #include "shell/messages.h"

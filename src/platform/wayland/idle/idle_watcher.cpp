@@ -5,8 +5,6 @@
 // for (its compositor) or left to the user manager's restart (its name).
 #include "platform/wayland/idle/idle_watcher.h"
 
-#include "platform/common/decision_log.h"
-
 #include <poll.h>
 #include <wayland-client.h>
 
@@ -15,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/decision_log.h"
 #include "platform/common/posix/end_signals.h"
 #include "platform/wayland/idle/idle_rules.h"
 #include "platform/wayland/idle/idle_sources.h"
