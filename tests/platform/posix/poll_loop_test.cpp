@@ -122,6 +122,10 @@ TEST(PollLoopTest, EveryReasonToEndIsOneCloseFromOutside) {
 }
 
 TEST(PollLoopTest, AWakeUpPipeThatCannotBeMadeIsAnErrorWithItsReason) {
+    // Made before the limit: the sanitizers' own checks of an object need a descriptor.
+    PipeConnection connection;
+    common::PollLoop loop;
+    std::string error;
     // No descriptor to spare: the lowest free one is the limit.
     const int lowest = dup(0);
     ASSERT_GE(lowest, 0);
@@ -131,9 +135,6 @@ TEST(PollLoopTest, AWakeUpPipeThatCannotBeMadeIsAnErrorWithItsReason) {
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(lowest);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    PipeConnection connection;  // gets none either; the loop does not need it to say why
-    common::PollLoop loop;
-    std::string error;
     const bool attached = loop.attach(connection, error);
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_FALSE(attached);
