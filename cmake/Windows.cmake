@@ -88,7 +88,7 @@ if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
     ${CMAKE_SOURCE_DIR}/src/main/options.cpp ${CMAKE_SOURCE_DIR}/src/main/render.cpp
     ${CMAKE_SOURCE_DIR}/src/main/frame_checksum.cpp ${CMAKE_SOURCE_DIR}/src/main/tuning_file.cpp
     ${CMAKE_SOURCE_DIR}/src/main/output_file.cpp ${CMAKE_SOURCE_DIR}/src/main/output_target.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/headless/bind.cpp)
+    ${CMAKE_SOURCE_DIR}/src/main/progress_bar.cpp ${CMAKE_SOURCE_DIR}/src/platform/headless/bind.cpp)
   set_target_properties(glimmerset_render PROPERTIES OUTPUT_NAME glimmerset
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_compile_definitions(glimmerset_render PRIVATE GLIMMERSET_VERSION="${PROJECT_VERSION}"

@@ -3,8 +3,10 @@
 
 #include "main/output_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "controls/start_settings.h"
 #include "display/process_main.h"
@@ -36,12 +38,73 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
-// The single-dash spellings older XScreenSaver configurations use.
+// Every long option the parser knows, for the hint a mistyped one gets; the unit tests
+// hold it to the parser and to the usage text.
+constexpr const char* kOptionNames[] = {
+    "--window", "--root",   "--window-id", "--wayland-saver", "--idle",    "--output",     "--render",
+    "--record", "--checksum", "--size",    "--frames",        "--tuning",  "--seed",       "--fps-target",
+    "--quality", "--palette", "--threads", "--verbose",       "--help",    "--version",
+};
+
+// The single-dash spellings older XScreenSaver configurations use, and -h and -v, which
+// most programs take for help and for a talkative run.
 std::string canonicalName(const std::string& a) {
     if (a == "-root") return "--root";
     if (a == "-window-id") return "--window-id";
     if (a == "-v") return "--verbose";
+    if (a == "-h") return "--help";
     return a;
+}
+
+bool knownOption(const std::string& name) {
+    for (const char* known : kOptionNames)
+        if (name == known) return true;
+    return false;
+}
+
+bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
+    const std::size_t n = std::char_traits<char>::length(suffix);
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i]) return false;
+    return true;
+}
+
+// The arguments Windows gives a screen saver: /s, /p HANDLE, /c and /c:HANDLE, in any case.
+bool windowsStyleArgument(const std::string& a) {
+    if (a.size() < 2 || a[0] != '/') return false;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(a[1])));
+    if (a.size() == 2) return letter == 's' || letter == 'p' || letter == 'c';
+    return letter == 'c' && a[2] == ':' && a.size() > 3;
+}
+
+// A word that is neither an option nor an option's value. On Windows anything else opens
+// the settings window, but here that turned every typing mistake into a mystery: it is
+// refused, with the option the word most likely belongs to.
+std::string strayWordError(const std::string& word) {
+    if (word.size() > 1 && word[0] == '-') {
+        const std::string doubled = "-" + word;
+        if (knownOption(doubled)) return "unknown option '" + word + "' (did you mean " + doubled + "?)";
+        return "unknown option '" + word + "' (try --help)";
+    }
+    const char* option = endsWithIgnoringCase(word, ".png")   ? "--render"
+                         : endsWithIgnoringCase(word, ".y4m") ? "--record"
+                         : word.find_first_of("./") != std::string::npos ? "--tuning"
+                                                                         : nullptr;
+    if (option == nullptr) return "unknown argument '" + word + "' (try --help)";
+    return "unknown argument '" + word + "' (did you mean " + option + " " + word + "?)";
+}
+
+// The extension a name ends in, from its last dot after the last slash, lower case; ""
+// for none (a dot that starts the name opens no extension).
+std::string extensionOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= start) return "";
+    std::string extension = path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
 }
 
 }  // namespace
@@ -74,8 +137,10 @@ const char* usageText() {
            "                    (4:2:0, BT.601 limited range; '-' is standard output)\n"
            "  --checksum        render without a window and print the last frame's checksum\n"
            "                    (FNV-1a 64 of its RGB bytes, rows from the top; with --render too)\n"
-           "  --size WxH        picture size for --render and --record (16..16384 each way)\n"
-           "  --frames N        frame steps to run for --render and --record (1..10000000)\n"
+           "  --size WxH        picture size for --render, --record and --checksum\n"
+           "                    (16..16384 each way)\n"
+           "  --frames N        frame steps to run for them (1..10000000); from 200 on, a progress bar\n"
+           "                    with the time taken and the time left, when stderr is a terminal\n"
            "SETTINGS:\n"
            "  --tuning FILE     play this tuning (seed and key macro) instead of the built-in one\n"
            "  --seed S          seed of the random generator (0..4294967295), wins over the tuning's\n"
@@ -86,8 +151,12 @@ const char* usageText() {
            "  --verbose, -v     a line on stderr at each decision: the idle source, the outputs and\n"
            "                    their scale, the present path, the render threads, why a saver ended\n"
            "\n"
-           "  --help            this text\n"
-           "  --version         the program's version\n";
+           "  --help, -h        this text\n"
+           "  --version         the program's version\n"
+           "\n"
+           "After the options may come one of the screen saver's arguments as Windows gives them:\n"
+           "/s (the show), /p ID (into the X window ID) or /c (the settings window). Any other\n"
+           "word is refused.\n";
 }
 
 bool parseWindowId(const std::string& text, unsigned long& id) {
@@ -127,7 +196,11 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
     };
     for (; i < args.size(); ++i) {
         const std::string a = canonicalName(args[i]);
-        if (a.rfind("--", 0) != 0) break;  // the Windows-style arguments follow
+        if (windowsStyleArgument(a)) break;  // the Windows-style arguments end the line
+        if (a.rfind("--", 0) != 0) {
+            error = strayWordError(args[i]);
+            return false;
+        }
         std::string v;
         if (a == "--window") {
             out.window = true;
@@ -229,6 +302,15 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         }
     }
     out.rest.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    // One of them, and /p with its window: nothing may follow, an option no more than a word.
+    const std::size_t taken = out.rest.empty() ? 0 : (out.rest[0] == "/p" || out.rest[0] == "/P") ? 2 : 1;
+    if (out.rest.size() > taken) {
+        std::string form = out.rest[0];
+        if (taken == 2) form += " " + out.rest[1];
+        error = "unexpected argument '" + out.rest[taken] + "' after " + form;
+        if (out.rest[taken].rfind('-', 0) == 0) error += " (options come before " + out.rest[0] + ")";
+        return false;
+    }
     const bool hack = out.root || out.haveWindowId;
     if (out.headless() && (!sizeGiven || !framesGiven)) {
         error = std::string(out.headlessOption()) + " needs --size WxH and --frames N";
@@ -281,11 +363,27 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                                                 : "file ('" + out.renderOut + "' and '" + out.recordOut + "')");
         return false;
     }
+    if (out.headless() && !out.rest.empty()) {
+        error = std::string(out.headlessOption()) + " does not go with " + out.rest.front() +
+                " (the screen saver's arguments start a window)";
+        return false;
+    }
     if (hack && !out.rest.empty()) {
         error = "unexpected argument '" + out.rest.front() + "' after the hack's options";
         return false;
     }
     return true;
+}
+
+std::vector<std::string> outputNameWarnings(const LinuxOptions& options) {
+    std::vector<std::string> warnings;
+    if (options.render && !extensionOf(options.renderOut).empty() && extensionOf(options.renderOut) != ".png")
+        warnings.push_back("'" + options.renderOut + "' will hold a PNG picture, whatever its name says" +
+                           (extensionOf(options.renderOut) == ".y4m" ? " (--record writes the video)" : ""));
+    if (!extensionOf(options.recordOut).empty() && extensionOf(options.recordOut) != ".y4m")
+        warnings.push_back("'" + options.recordOut + "' will hold a YUV4MPEG2 video, whatever its name says" +
+                           (extensionOf(options.recordOut) == ".png" ? " (--render writes the picture)" : ""));
+    return warnings;
 }
 
 bool chooseHackWindow(const LinuxOptions& options, const char* envWindow, HackWindow& out, std::string& error) {

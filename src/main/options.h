@@ -1,4 +1,5 @@
-// options.h — the Linux program's own options, read before the Windows-style arguments.
+// options.h — the Linux program's own options, read before the Windows-style arguments,
+// and the warnings an output's name may call for.
 #pragma once
 
 #include <string>
@@ -39,8 +40,13 @@ struct LinuxOptions {
     const char* headlessOption() const { return render ? "--render" : !recordOut.empty() ? "--record" : "--checksum"; }
 };
 
-// Returns false with a one-line `error` for bad arguments.
+// Returns false with a one-line `error` for bad arguments. A word that is no option nor an
+// option's value is one, in every mode; only the Windows-style arguments (/s, /p HANDLE,
+// /c, /c:HANDLE) may come after the options, and nothing after them.
 bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, std::string& error);
+// One line for each output whose name says another kind of file than the one written
+// (--render a.y4m, --record a.png): the run goes on, the user is told.
+std::vector<std::string> outputNameWarnings(const LinuxOptions& options);
 const char* usageText();
 
 // The start values of the render settings (start_settings.h) and the seed, from the

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "main/output_target.h"
+#include "main/progress_bar.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -128,7 +129,10 @@ extern "C" void removeTemporariesAndEnd(int signal) {
     for (const auto& known : kEndSignals)
         if (known.number == signal) name = known.name;
     char line[128];
-    std::size_t used = appendText(line, 0, sizeof line, "glimmerset: stopped by ");
+    std::size_t used = 0;
+    // The line takes the progress bar's place (and that of the ^C the terminal echoed).
+    if (progressBarShown.load()) used = appendText(line, used, sizeof line, kProgressBarClear);
+    used = appendText(line, used, sizeof line, "glimmerset: stopped by ");
     used = appendText(line, used, sizeof line, name);
     if (removed) used = appendText(line, used, sizeof line, "; the unfinished file was removed");
     used = appendText(line, used, sizeof line, "\n");

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "controls/control_pictures.h"
@@ -15,6 +16,7 @@
 #include "display/process_main.h"
 #include "main/frame_checksum.h"
 #include "main/output_file.h"
+#include "main/progress_bar.h"
 #include "main/y4m.h"
 #include "platform/common/utf8.h"
 #include "platform/headless/headless_backend.h"
@@ -30,17 +32,10 @@ namespace headless = platform::headless;
 
 namespace {
 
-int progressTotal = 0;
-
-// A bar on stderr, redrawn about a hundred times over the run.
-void drawProgress(int steps) {
-    const int every = progressTotal / 100 > 0 ? progressTotal / 100 : 1;
-    if (steps % every != 0 && steps != progressTotal) return;
-    const int width = 40;
-    const int filled = static_cast<int>(static_cast<long long>(steps) * width / progressTotal);
-    std::fprintf(stderr, "\rrendering [%.*s%*s] %d/%d", filled,
-                 "########################################", width - filled, "", steps, progressTotal);
-    if (steps == progressTotal) std::fputc('\n', stderr);
+// One line on stderr, in place of the progress bar if it is up: never glued onto it.
+void say(const std::string& line) {
+    clearProgressBar();
+    std::fprintf(stderr, "glimmerset: %s\n", line.c_str());
 }
 
 // The recording: opened (and its header written) before the run, one frame per present.
@@ -48,6 +43,7 @@ struct Recording {
     OutputFile file;         // a file of its own, or standard output ("-")
     bool active = false;
     bool failed = false;
+    int frames = 0;          // written so far
     std::vector<std::uint8_t> frame;
 };
 Recording recording;
@@ -56,6 +52,7 @@ bool writeRecording(const void* bytes, std::size_t size) { return recording.file
 
 bool openRecording(const std::string& path, int width, int height, int framesPerSecond, std::string& error) {
     recording.failed = false;
+    recording.frames = 0;
     if (!recording.file.open(path, error)) return false;
     recording.active = true;
     const std::string header = y4mHeader(width, height, framesPerSecond);
@@ -72,7 +69,9 @@ void recordFrame(int) {
     if (!writeRecording(recording.frame.data(), recording.frame.size())) {
         recording.failed = true;
         keepRunning = 0;  // nothing more can be recorded: end the run at this frame
+        return;
     }
+    ++recording.frames;
 }
 
 // Completes the recording: false (and no file left) when any part of it was not written.
@@ -117,6 +116,8 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     std::string error;
+    for (const std::string& warning : outputNameWarnings(options))
+        std::fprintf(stderr, "glimmerset: warning: %s\n", warning.c_str());
     // Both temporaries are made before the run: a folder that takes no file is
     // found out now, not after a long render.
     OutputFile picture;
@@ -138,36 +139,49 @@ int renderToPng(const LinuxOptions& options, const std::wstring& programPath) {
     const char* copied = std::getenv("GLIMMERSET_COPIED_SURFACES");
     headless::setDirectSurfaces(copied == nullptr || *copied == '\0' || *copied == '0');
     headless::setPrintMessageBoxes(true);
+    headless::setBeforePrintedMessageBox(clearProgressBar);
+    // A tuning's seed of -1, or none, promises a different show every run: that seed comes
+    // from the machine's clock, while the virtual one still paces every frame.
+    headless::setMachineTickCount(true);
     if (recording.active) headless::setPresentHook(recordFrame);
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     resetProcessState();
     frameStepLimit = options.frames;
     unattendedRun = 1;  // nobody is there to end a pause
-    progressTotal = options.frames;
-    onFrameStepped = (options.frames >= 200 && isatty(STDERR_FILENO)) ? drawProgress : nullptr;
+    onFrameStepped = startProgressBar(options.frames, isatty(STDERR_FILENO) != 0) ? drawProgressBar : nullptr;
 
     runEntry({programPath}, 1);
+    onFrameStepped = nullptr;
+    clearProgressBar();  // a run that ended early leaves it half drawn
 
     const bool shown = headless::messageBoxes().empty();  // else already printed on stderr
     const bool drawn = headless::presentCount() != 0;
-    if (shown && !drawn) std::fprintf(stderr, "glimmerset: no frame was drawn\n");
+    if (shown && !drawn) say("no frame was drawn");
     if (!finishRecording(shown && drawn, error)) {
-        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+        say(error);
         return 1;
     }
     if (!shown || !drawn) return 1;
+    // Fewer steps than asked, with nothing gone wrong: the tuning's EXIT (or REPEAT, which a
+    // render does not follow) ended the run, and its last frame is the picture. A recording
+    // holds the frames presented, the fade-out's too, which need not be the steps' number.
+    if (framesStepped < options.frames)
+        say("the tuning ended the run after " + std::to_string(framesStepped) + " of " +
+            std::to_string(options.frames) + " frame steps" +
+            (headless::restartRequests().empty() ? "" : " at its REPEAT (a render plays it once)") +
+            (options.recordOut.empty() ? "" : "; " + std::to_string(recording.frames) + " frames recorded"));
     const headless::WindowImage image = headless::windowImage();
     if (options.checksum) std::printf("%s\n", checksumText(frameChecksum(image.pixels.data(), image.pixels.size())).c_str());
     if (!options.render) return 0;
     const std::vector<unsigned char> png = encodePng(image);
     if (png.empty()) {
-        std::fprintf(stderr, "glimmerset: cannot encode the picture\n");
+        say("cannot encode the picture");
         return 1;  // the temporary goes with `picture`
     }
     picture.write(png.data(), png.size());
     if (!picture.commit(error)) {
-        std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
+        say(error);
         return 1;
     }
     return 0;

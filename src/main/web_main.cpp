@@ -134,6 +134,9 @@ int renderPage(const PageRequest& request) {
     headless::reset();
     headless::setScreenSize(request.width, request.height);
     headless::setDirectSurfaces(true);  // the picture is read between frames: nothing to copy out
+    // As in the Linux renderer: a tuning that leaves its seed to the clock gets the real
+    // one, a different show every run; the virtual clock still paces the frames.
+    headless::setMachineTickCount(true);
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     resetProcessState();

@@ -1,6 +1,7 @@
 // Tuning sources, header fields and seeding.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -119,6 +120,32 @@ TEST_F(TuningTest, HeaderFieldsInTheirOrder) {
     platform::sleepMilliseconds(1234);
     loadTuningText("randomSEED -1");
     expectSeeded(1234);
+}
+
+// The renderer's choice: the seed a tuning leaves to the clock comes from the machine's,
+// so that it differs from run to run, while the virtual clock that paces the show stays.
+TEST_F(TuningTest, TheClockSeedMayComeFromTheMachine) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    for (const char* text : {"randomSEED -1 K", "K 20"}) {
+        headless::reset();
+        headless::setMachineTickCount(true);
+        platform::sleepMilliseconds(1234);
+        const long long before = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        loadTuningText(text);
+        const int draw = randomNext();
+        const long long after = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        bool seededThen = false;
+        for (long long t = before; t <= after && !seededThen; ++t)
+            seededThen = draw == firstDrawAfter(static_cast<unsigned>(t) & 0x7FFFu);
+        EXPECT_TRUE(seededThen) << text;
+        EXPECT_EQ(platform::milliseconds(), 1234u) << text;  // the show's time is the virtual one
+        headless::reset();  // and a new machine counts virtual ticks again
+        platform::sleepMilliseconds(1234);
+        loadTuningText(text);
+        expectSeeded(1234);
+    }
 }
 
 TEST_F(TuningTest, MusicNameIsCutTo255Characters) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "main/options.h"
 
@@ -20,10 +21,116 @@ TEST(LinuxOptions, RenderArgumentsAndTheWindowsStyleRest) {
     EXPECT_EQ(o.seed, 7u);
 
     LinuxOptions w;
-    ASSERT_TRUE(parseLinuxOptions({"--window", "/s", "--help"}, w, error));
+    ASSERT_TRUE(parseLinuxOptions({"--window", "/s"}, w, error));
     EXPECT_TRUE(w.window);
-    EXPECT_FALSE(w.help);  // after the first Windows-style argument nothing is an option
-    EXPECT_EQ(w.rest, (std::vector<std::string>{"/s", "--help"}));
+    EXPECT_EQ(w.rest, (std::vector<std::string>{"/s"}));
+}
+
+// The screen saver's own arguments still pass, in the case Windows may give them, and
+// -h is the help every other program takes it for.
+TEST(LinuxOptions, TheWindowsStyleArgumentsAndTheShortHelp) {
+    const std::vector<std::vector<std::string>> good = {
+        {"/s"}, {"/S"}, {"/c"}, {"/C"}, {"/c:1234"}, {"/p", "0x2c00005"}, {"--window", "--palette", "3", "/c"},
+    };
+    for (const auto& args : good) {
+        LinuxOptions o;
+        std::string error;
+        EXPECT_TRUE(parseLinuxOptions(args, o, error)) << args.back() << ": " << error;
+        EXPECT_EQ(o.rest.front(), args[args.size() - (args.front() == "/p" ? 2 : 1)]);
+    }
+    LinuxOptions h;
+    std::string error;
+    ASSERT_TRUE(parseLinuxOptions({"-h"}, h, error)) << error;
+    EXPECT_TRUE(h.help);
+}
+
+// A word that is no option opened the settings window (or was ignored by the renderer):
+// now each is refused, in every mode, with one line that names it and what was meant.
+TEST(LinuxOptions, StrayWordsAreRefusedByName) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"kaleido.txt"}, "unknown argument 'kaleido.txt' (did you mean --tuning kaleido.txt?)"},
+        {{"--window", "kaleido.txt"}, "unknown argument 'kaleido.txt' (did you mean --tuning kaleido.txt?)"},
+        {{"tunings/slow"}, "unknown argument 'tunings/slow' (did you mean --tuning tunings/slow?)"},
+        {{"--size", "64x64", "--frames", "3", "cloud.PNG"}, "unknown argument 'cloud.PNG' (did you mean --render cloud.PNG?)"},
+        {{"show.y4m"}, "unknown argument 'show.y4m' (did you mean --record show.y4m?)"},
+        {{"--render", "a.png", "--size", "100x100", "--frames", "10", "extra"}, "unknown argument 'extra' (try --help)"},
+        {{"7"}, "unknown argument '7' (try --help)"},
+        {{""}, "unknown argument '' (try --help)"},
+        {{"-"}, "unknown argument '-' (try --help)"},
+        {{"-window"}, "unknown option '-window' (did you mean --window?)"},
+        {{"-render", "a.png"}, "unknown option '-render' (did you mean --render?)"},
+        {{"-x"}, "unknown option '-x' (try --help)"},
+        {{"/s", "--window"}, "unexpected argument '--window' after /s (options come before /s)"},
+        {{"/s", "--help"}, "unexpected argument '--help' after /s (options come before /s)"},
+        {{"/c:55", "x"}, "unexpected argument 'x' after /c:55"},
+        {{"/p", "12", "13"}, "unexpected argument '13' after /p 12"},
+        {{"/x"}, "unknown argument '/x' (did you mean --tuning /x?)"},
+        {{"--render", "a.png", "--size", "64x64", "--frames", "3", "/s"},
+         "--render does not go with /s (the screen saver's arguments start a window)"},
+        {{"--checksum", "--size", "64x64", "--frames", "3", "/c"},
+         "--checksum does not go with /c (the screen saver's arguments start a window)"},
+        {{"--root", "stray"}, "unknown argument 'stray' (try --help)"},
+        {{"--wayland-saver", "stray"}, "unknown argument 'stray' (try --help)"},
+    };
+    for (const Case& c : cases) {
+        LinuxOptions o;
+        std::string error;
+        EXPECT_FALSE(parseLinuxOptions(c.args, o, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// The hint's list of options is the parser's and the usage text's: each name it holds is
+// taken, and each long option the usage text names is in it.
+TEST(LinuxOptions, TheHintsKnowEveryOption) {
+    const std::string usage = usageText();
+    for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < usage.size() && (std::isalnum(static_cast<unsigned char>(usage[end])) || usage[end] == '-')) ++end;
+        const std::string name = usage.substr(at, end - at);
+        const std::string single = name.substr(1);
+        LinuxOptions o;
+        std::string error;
+        parseLinuxOptions({single}, o, error);
+        if (single == "-root" || single == "-window-id") continue;  // spellings of their own
+        EXPECT_EQ(error, "unknown option '" + single + "' (did you mean " + name + "?)") << name;
+        error.clear();
+        LinuxOptions p;
+        parseLinuxOptions({name}, p, error);
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << name;
+        at = end - 2;
+    }
+}
+
+// A name that says another kind of file than the one written gets a warning; the run goes on.
+TEST(LinuxOptions, OutputNamesOfTheOtherKindAreWarnedAbout) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{"--record", "a.png"}, {"'a.png' will hold a YUV4MPEG2 video, whatever its name says (--render writes the picture)"}},
+        {{"--render", "a.y4m"}, {"'a.y4m' will hold a PNG picture, whatever its name says (--record writes the video)"}},
+        {{"--render", "a.jpg", "--record", "b.mp4"},
+         {"'a.jpg' will hold a PNG picture, whatever its name says",
+          "'b.mp4' will hold a YUV4MPEG2 video, whatever its name says"}},
+        {{"--render", "A.PNG", "--record", "show.Y4M"}, {}},
+        {{"--render", "-", "--record", "/dev/null"}, {}},
+        {{"--render", "shots.d/last", "--record", ".hidden"}, {}},
+        {{"--checksum"}, {}},
+    };
+    for (const Case& c : cases) {
+        LinuxOptions o;
+        std::string error;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--size", "64x64", "--frames", "3"});
+        ASSERT_TRUE(parseLinuxOptions(args, o, error)) << error;
+        EXPECT_EQ(outputNameWarnings(o), c.warnings) << c.args[1];
+    }
 }
 
 TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
@@ -181,8 +288,7 @@ TEST(LinuxOptions, WindowIdsAndTheDaemonsWindow) {
     ASSERT_TRUE(chooseHackWindow(previewArgument, nullptr, target, error));
     EXPECT_TRUE(target.active && !target.root);
     EXPECT_EQ(target.id, 0x2c00005ul);
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"/p"}, {"/p", "window"}, {"/P", "0"},
-                                                {"/p", "12", "13"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"/p"}, {"/p", "window"}, {"/P", "0"}}) {
         LinuxOptions o;
         ASSERT_TRUE(parseLinuxOptions(bad, o, error));
         EXPECT_FALSE(chooseHackWindow(o, nullptr, target, error)) << bad.size();

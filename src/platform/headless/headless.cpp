@@ -1,5 +1,6 @@
 // headless.cpp — window, events, timers and the virtual clock of the headless platform.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,7 @@ struct State {
     int cursorCount = 0;
 
     std::uint64_t clock = 0;  // virtual milliseconds
+    bool machineTicks = false;  // tickCount from the machine's clock, not the virtual one
     unsigned frameCost = 0;
     unsigned frameTurnWait = 0;
     bool directSurfaces = false;
@@ -77,6 +79,7 @@ struct State {
     std::map<int, bool> keys;
     std::vector<RecordedMessageBox> boxes;
     bool printBoxes = false;
+    void (*beforePrintedBox)() = nullptr;
     std::string clipboardText;
     std::vector<std::wstring> opened, restarts;
     bool openResult = false;
@@ -202,6 +205,7 @@ void reset() {
     state->presents = 0;
     state->cursorCount = 0;
     state->clock = 0;
+    state->machineTicks = false;
     state->frameCost = 0;
     state->frameTurnWait = 0;
     state->directSurfaces = false;
@@ -211,6 +215,7 @@ void reset() {
     state->keys.clear();
     state->boxes.clear();
     state->printBoxes = false;
+    state->beforePrintedBox = nullptr;
     state->clipboardText.clear();
     state->opened.clear();
     state->restarts.clear();
@@ -225,6 +230,8 @@ void setFrameCost(unsigned ms) { state->frameCost = ms; }
 void setFrameTurnWait(unsigned ms) { state->frameTurnWait = ms; }
 void setDirectSurfaces(bool direct) { state->directSurfaces = direct; }
 void setPrintMessageBoxes(bool print) { state->printBoxes = print; }
+void setBeforePrintedMessageBox(void (*hook)()) { state->beforePrintedBox = hook; }
+void setMachineTickCount(bool machine) { state->machineTicks = machine; }
 void setKeyState(int virtualKey, bool down) {
     std::lock_guard<std::mutex> g(state->lock);
     state->keys[virtualKey & 0xFF] = down;
@@ -513,7 +520,13 @@ std::uint32_t milliseconds() {
     std::lock_guard<std::mutex> g(state->lock);
     return static_cast<std::uint32_t>(state->clock);
 }
-std::uint32_t tickCount() { return milliseconds(); }
+// Like a system's tick count, the machine's milliseconds since an arbitrary start: nothing
+// but a seed from the clock reads it, and nothing it paces.
+std::uint32_t tickCount() {
+    if (!state->machineTicks) return milliseconds();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
 void sleepMilliseconds(unsigned ms) { advanceBy(ms); }
 void raiseTimerResolution() {}
 
@@ -532,7 +545,10 @@ std::uint16_t asyncKeyState(int virtualKey) {
 void messageBox(WindowHandle, const std::wstring& text, const std::wstring& caption, MessageIcon icon) {
     std::lock_guard<std::mutex> g(state->lock);
     state->boxes.push_back(RecordedMessageBox{text, caption, icon});
-    if (state->printBoxes) std::fprintf(stderr, "%ls: %ls\n", caption.c_str(), text.c_str());
+    if (state->printBoxes) {
+        if (state->beforePrintedBox) state->beforePrintedBox();
+        std::fprintf(stderr, "%ls: %ls\n", caption.c_str(), text.c_str());
+    }
 }
 
 bool readClipboardText(std::string& out) {

@@ -3,7 +3,8 @@
 // One "window" lives in memory: presents copy the frame into its picture, as a window copy
 // would, or, with direct surfaces, show the frame itself. Time is a virtual clock that
 // moves only when someone sleeps (and by a frame cost a test may set), and window timers
-// fire from that clock, so a run is deterministic.
+// fire from that clock, so a run is deterministic. Only the tick count a seed is taken
+// from may come from the machine's own clock instead (the renderer's choice).
 // The user-interface thread is whichever thread runs runMessageLoop; the worker hands it
 // sends and clock advances and waits for them, so both threads run in lock-step.
 // Message boxes are recorded (and optionally printed), the clipboard is a string, and
@@ -46,6 +47,11 @@ void setFrameTurnWait(unsigned ms);
 // the run). Off after reset: presents copy from a bottom-up surface, as Windows does.
 void setDirectSurfaces(bool direct);
 void setPrintMessageBoxes(bool print);           // also write them to stderr
+void setBeforePrintedMessageBox(void (*hook)()); // runs before each is written there
+// The tick count (tickCount) from the machine's clock: a tuning's seed of -1, or none, then
+// gives a different show every run, as on a screen. Off after reset: the virtual clock's,
+// the same every run. Time (milliseconds), sleeps and timers stay virtual either way.
+void setMachineTickCount(bool machine);
 void setKeyState(int virtualKey, bool down);
 void addForeignWindow(WindowHandle handle, int width, int height);  // a preview parent
 void setOpenResult(bool launched);

@@ -111,6 +111,16 @@ bool ensureVideo() {
     // first, and without XDG_RUNTIME_DIR its library prints an error line on every start.
     if (named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // No X display, and no XDG_RUNTIME_DIR to find a Wayland one in (unless its name is a
+    // whole path): nothing can open, and Wayland's library would say so on a line of its
+    // own beside ours.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!named("DISPLAY") && !named("XDG_RUNTIME_DIR") && !named("SDL_VIDEODRIVER") &&
+        !(wayland != nullptr && wayland[0] == '/')) {
+        desktopLoop.videoError = noDisplayReason(named("WAYLAND_DISPLAY") ? "XDG_RUNTIME_DIR is not set" : nullptr);
+        desktopLoop.videoFailed = true;
+        return false;
+    }
     // A busy X server now and then resets a new connection before it answers; with a
     // display named, a few more tries tell that apart from no display at all.
     std::string reason;

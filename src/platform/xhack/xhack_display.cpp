@@ -149,7 +149,10 @@ bool openTarget(bool root, unsigned long id, std::string& error) {
     hackDisplay.events = openDisplayPatiently(name);
     hackDisplay.drawing = hackDisplay.events ? openDisplayPatiently(name) : nullptr;
     if (hackDisplay.events == nullptr || hackDisplay.drawing == nullptr) {
-        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
+        const bool unnamed = name == nullptr || *name == '\0';
+        error = unnamed ? std::string("cannot open an X display: DISPLAY is not set (the hack draws into an X "
+                                      "window; --wayland-saver is the saver of a Wayland session)")
+                        : std::string("cannot open the X display '") + name + "'";
         return false;
     }
     Display* display = hackDisplay.events;
