@@ -75,6 +75,7 @@ struct State {
     std::map<unsigned, Timer> timers;
 
     std::map<int, bool> keys;
+    bool keysSteer = false;
     std::vector<RecordedMessageBox> boxes;
     bool printBoxes = false;
     std::string clipboardText;
@@ -209,6 +210,7 @@ void reset() {
     state->kept.clear();
     state->timers.clear();
     state->keys.clear();
+    state->keysSteer = false;
     state->boxes.clear();
     state->printBoxes = false;
     state->clipboardText.clear();
@@ -229,6 +231,7 @@ void setKeyState(int virtualKey, bool down) {
     std::lock_guard<std::mutex> g(state->lock);
     state->keys[virtualKey & 0xFF] = down;
 }
+void setKeysSteer(bool steer) { state->keysSteer = steer; }
 void addForeignWindow(WindowHandle handle, int width, int height) {
     std::lock_guard<std::mutex> g(state->lock);
     state->foreign[handle] = Rect{0, 0, width, height};
@@ -527,6 +530,8 @@ std::uint16_t asyncKeyState(int virtualKey) {
     auto it = state->keys.find(virtualKey & 0xFF);
     return it != state->keys.end() && it->second ? 0x8000 : 0;
 }
+
+bool keysSteerShow() { return state->keysSteer; }
 
 // --- dialogs, clipboard, shell, launcher --------------------------------------------------
 void messageBox(WindowHandle, const std::wstring& text, const std::wstring& caption, MessageIcon icon) {

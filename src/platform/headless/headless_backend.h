@@ -47,6 +47,9 @@ void setFrameTurnWait(unsigned ms);
 void setDirectSurfaces(bool direct);
 void setPrintMessageBoxes(bool print);           // also write them to stderr
 void setKeyState(int virtualKey, bool down);
+// Keys that steer the show, as in the desktop window. Off after reset: a render, where
+// nobody is at the keys.
+void setKeysSteer(bool steer);
 void addForeignWindow(WindowHandle handle, int width, int height);  // a preview parent
 void setOpenResult(bool launched);
 void setLauncherReceiver(std::function<void(unsigned, WParam, LParam)> receiver);
