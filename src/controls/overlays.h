@@ -12,7 +12,7 @@ struct OverlayState {
     int hideMessageShown = 0;  // the top-left "hide_tuning_now" message
     // The show puts up its key hints ("start_f1", "tuning_stop") and the frame-rate meter of
     // its first seconds by itself: only where the viewer's keys steer it, as the platform
-    // says at the set-up. Overlays a tuning asks for (F1, the information key) show anyway.
+    // says at the set-up. Overlays asked for (F1, F2, the rate keys 9 and 0) show anyway.
     int keyHints = 1;
 };
 extern OverlayState overlays;

@@ -2,8 +2,7 @@
 // (the X11 hack, the Wayland saver) must not do, answered as "not here": no key is ever
 // down and no key steers the show (keys end the saver or belong to the daemon), no message
 // box (the text goes to stderr as one line), no clipboard, nothing opened through the
-// desktop. Bound to
-// platform:: by linux_bind.cpp.
+// desktop. Bound to platform:: by linux_bind.cpp.
 #pragma once
 
 #include <cstdint>
