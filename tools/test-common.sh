@@ -10,6 +10,10 @@
 #   picture_black FILE                 true when every pixel is black
 #   picture_lit FILE                   true when the picture has thousands of colours: the
 #                                      show's cloud, not a flat colour or a desktop gradient
+#   picture_label_text FILE [ROWS]     bright grey pixels in the lowest ROWS rows (40): the
+#                                      labels' text there, the start notice and the
+#                                      frame-rate meter (the cloud is coloured; a bare show
+#                                      has a few dozen at most, the notice and meter ~750)
 
 wait_for() {
   local seconds=$1 what=$2
@@ -43,3 +47,7 @@ picture_black() { [ "$(picture_brightest "$1")" -eq 0 ]; }
 # A desktop's gradient has a few hundred colours; the cloud has thousands on any output
 # of a few hundred pixels each way.
 picture_lit() { [ "$(picture_colours "$1")" -ge 1000 ]; }
+picture_label_text() {
+  convert "$1" -gravity south -crop "x${2:-40}+0+0" +repage \
+    -fx '(abs(r-g)<0.02 && abs(g-b)<0.02 && r>0.45) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+}

@@ -125,7 +125,11 @@ void overlayPass() {
 void drawStartHint() {
     Picture hint(L"start_f1", nullptr);
     if (!hint.pixels) return;
-    hint.place(0, 32, 0x60 | blend::Add);
-    hint.draw();
+    // Where no key steers the show the frame is still presented, bare: the window, and a
+    // recording, get the same frames either way.
+    if (overlays.keyHints) {
+        hint.place(0, 32, 0x60 | blend::Add);
+        hint.draw();
+    }
     present();
 }

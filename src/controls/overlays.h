@@ -10,12 +10,16 @@
 
 struct OverlayState {
     int hideMessageShown = 0;  // the top-left "hide_tuning_now" message
+    // The show puts up its key hints ("start_f1", "tuning_stop") and the frame-rate meter of
+    // its first seconds by itself: only where the viewer's keys steer it, as the platform
+    // says at the set-up. Overlays asked for (F1, F2, the rate keys 9 and 0) show anyway.
+    int keyHints = 1;
 };
 extern OverlayState overlays;
 
 void resetOverlayState();
 void overlayPass();          // the post-draw hook of the frame render
-void drawStartHint();        // "start_f1", once before the first frame
+void drawStartHint();        // "start_f1" (where keys steer), once before the first frame
 void drawCentreMarker();     // inside the panel step, when due
 void drawCloseButton();      // while the cursor shows (no plate)
 void boxPlate(const PlacementRect& r);

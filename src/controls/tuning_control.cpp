@@ -116,8 +116,10 @@ void pauseStep() {
 }
 
 void tuningEnded() {
-    armTimer(8, 3000, 1, nullptr);
-    armTimer(0, 2700, 1, nullptr);
+    if (overlays.keyHints) {  // "all controls available now" is no news where none are
+        armTimer(8, 3000, 1, nullptr);
+        armTimer(0, 2700, 1, nullptr);
+    }
     heavyHint();
 }
 

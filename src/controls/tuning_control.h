@@ -24,7 +24,7 @@ void resetTuningControl();
 int frameChecks();   // 0 when the run is to end
 int exitCheck();     // the exit part only; always 0
 void pauseStep();
-void tuningEnded();
+void tuningEnded();  // a tuning stopped: "tuning_stop" (where keys steer), a heavy hint
 void hideControl();
 int repeatControl(); // 1 when the run is to end
 int exitControl();   // 1 when the run is to end

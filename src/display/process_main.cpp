@@ -77,6 +77,7 @@ bool processSetUp() {
         return false;
     }
     postDrawHook = overlayPass;
+    overlays.keyHints = platform::keysSteerShow() ? 1 : 0;
     tuning.startHint = drawStartHint;
     loadPreset();
     // A seed given from outside wins over the tuning's own.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "controls/commands.h"
+#include "controls/overlays.h"
 #include "display/process_main.h"
 #include "display/view.h"
 #include "input/input_state.h"
@@ -153,7 +154,7 @@ int macroStep() {
 }
 
 void inputSetup() {
-    armTimer(frameRateOverlaySlot, frameRateOverlayMs, 1, nullptr);
+    if (overlays.keyHints) armTimer(frameRateOverlaySlot, frameRateOverlayMs, 1, nullptr);
     endFrame();
     installKeyNameReplacements();
     setUpPolledKeys();

@@ -124,6 +124,11 @@ bool startThread(void (*body)());                    // detached; never joined
 
 // --- keyboard ------------------------------------------------------------------------
 std::uint16_t asyncKeyState(int virtualKey);         // non-zero while down or pressed since last query
+// Whether the viewer's keys steer the show in this window: the desktop window, the Windows
+// saver and the page's live show answer yes; the savers that any key ends or that take no
+// key, and the renderer, no. Only where they do does the show put up its key hints and its
+// frame-rate meter by itself.
+bool keysSteerShow();
 
 // --- dialogs -------------------------------------------------------------------------
 enum class MessageIcon { None, Error, Information };

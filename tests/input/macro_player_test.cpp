@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/commands.h"
+#include "controls/overlays.h"
 #include "display/process_main.h"
 #include "input/input_state.h"
 #include "input/macro_player.h"
@@ -250,6 +251,7 @@ TEST_F(MacroPlayerTest, InputSetUp) {
     resetKeyNames();
     resetTimerSlots();
     resetProcessState();
+    resetOverlayState();  // a show run before may have left its key hints off
     for (int k = 0; k < 256; ++k) input.polled[k] = 0;
     input.deferralEnabled = 0;
     commands.flight.velocity = 3.0f;

@@ -31,16 +31,16 @@ constexpr const char* kHalf = "randomSEED 9 n5 N5 200";
 constexpr const char* kFlight = "randomSEED 11 pu 15 Pu w 40 W a 10 A 200";
 
 const Golden kGolden[] = {
-    {"default", kDefault, 160, 120, 60, 0x75657927B0C17EA8ull},
-    {"default", kDefault, 333, 250, 60, 0x0E7FB768E7E204FBull},
-    {"trails and echo", kTrailsEcho, 160, 120, 90, 0xA177F3D36EA2B6D7ull},
-    {"trails and echo", kTrailsEcho, 333, 250, 90, 0xB5C2DDB404C20233ull},
-    {"kaleidoscope with multiscope", kMultiscope, 160, 120, 90, 0xD0093DEE02E5093Dull},
-    {"kaleidoscope with multiscope", kMultiscope, 333, 250, 90, 0x5019A64A07EF3A63ull},
+    {"default", kDefault, 160, 120, 60, 0x215957D593DC1B55ull},
+    {"default", kDefault, 333, 250, 60, 0x227953AAEBB7602Dull},
+    {"trails and echo", kTrailsEcho, 160, 120, 90, 0x1BFCB99739CB20C7ull},
+    {"trails and echo", kTrailsEcho, 333, 250, 90, 0x2A6419329E7B96DFull},
+    {"kaleidoscope with multiscope", kMultiscope, 160, 120, 90, 0x0E467698BD57A12Dull},
+    {"kaleidoscope with multiscope", kMultiscope, 333, 250, 90, 0x4474AE5FFE5BCF50ull},
     {"half resolution", kHalf, 160, 120, 60, 0xCB0D562359AA80BDull},
     {"half resolution", kHalf, 333, 250, 60, 0xD28208184ACDEA46ull},
-    {"zoomed flight", kFlight, 160, 120, 100, 0x53E7C989CB2CCA63ull},
-    {"zoomed flight", kFlight, 333, 250, 100, 0x527077B926EA477Full},
+    {"zoomed flight", kFlight, 160, 120, 100, 0xEA6A383E8DCC953Dull},
+    {"zoomed flight", kFlight, 333, 250, 100, 0x2E7F311562371A62ull},
 };
 
 // Both row orders of the frame buffer: bottom-up as a DIB section, copied out at each

@@ -39,6 +39,7 @@ inline platform::headless::WindowImage renderShow(const std::string& tuningText,
     resetShowState();
     renderThreadSetting = threads;
     frameStepLimit = frames;
+    startSeed = -1;  // no seed from outside: one a test before set must not carry over
     unattendedRun = 1;
     if (!tuningText.empty()) setTuningText(tuningText);
     runEntry({L"/opt/glimmerset/glimmerset"}, 1);

@@ -1,6 +1,7 @@
-// browser.test.mjs — the site in a real browser (headless Chromium): the live show, the
-// render mode against the Linux renderer, keys, and bad addresses. The tunings' own doors
-// (control words, pasting, the examples, the checksum script) are in tunings.test.mjs.
+// browser.test.mjs — the site in a real browser (headless Chromium): the live show (with
+// its start hints), the render mode against the Linux renderer (without), keys, and bad
+// addresses. The tunings' own doors (control words, pasting, the examples, the checksum
+// script) are in tunings.test.mjs.
 //
 //   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
 //   GLIMMERSET_RENDERER  the Linux program, for the checksums to compare with
@@ -50,6 +51,18 @@ function looks(png) {
 
 const distance = (a, b) => Math.hypot(...a.map((v, i) => v - b[i]));
 
+// Bright grey pixels in the lowest 40 rows of RGBA pixels: the labels' text (the cloud is
+// coloured), where the start notice and the frame-rate meter stand. The meter alone makes
+// about 300, a bare show some dozens at most.
+function labelText(width, height, rgba) {
+  let grey = 0;
+  for (let i = width * Math.max(0, height - 40); i < width * height; ++i) {
+    const r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2];
+    grey += r > 115 && Math.abs(r - g) <= 5 && Math.abs(g - b) <= 5;
+  }
+  return grey;
+}
+
 async function openLive(params = {}) {
   await page.goto(address(params));
   await waitFor(page, "document.body.dataset.show === 'live'", 20000, 'the live show');
@@ -63,8 +76,13 @@ async function notice() {
 describe('the live show', () => {
   test('fills the page with the lit cloud in thousands of colours', async () => {
     await openLive();
-    const seen = looks(await page.screenshot());
+    const png = await page.screenshot();
+    const seen = looks(png);
     assert.ok(seen.colours > 2000, `only ${seen.colours} colours`);
+    // The keys steer the live show: its first seconds show the frame-rate meter.
+    const { width, height, rgba } = decodePng(png);
+    const text = labelText(width, height, rgba);
+    assert.ok(text >= 200, `no frame-rate meter in the lower strip (${text} grey pixels)`);
     assert.ok(seen.litFraction > 0.01, `only ${(seen.litFraction * 100).toFixed(2)}% lit`);
     const canvas = await page.evaluate("(c => [c.width, c.height, innerWidth, innerHeight])(document.getElementById('show'))");
     assert.deepEqual([canvas[0], canvas[1]], [canvas[2], canvas[3]], 'the canvas is the page');
@@ -111,6 +129,11 @@ describe('render mode', () => {
       assert.equal(await page.evaluate("document.getElementById('checksum').textContent"), expected);
       const [w, h] = c.size.split('x').map(Number);
       assert.deepEqual(await page.evaluate("(c => [c.width, c.height])(document.getElementById('show'))"), [w, h]);
+      // Nobody is at the keys of a render: no start notice and no meter of its own.
+      const rgba = await page.evaluate(
+        "(c => Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data))(document.getElementById('show'))");
+      const text = labelText(w, h, rgba);
+      assert.ok(text < 100, `the lower strip shows label text (${text} grey pixels): a key hint or the meter`);
       assert.equal(await notice(), '');
       assert.deepEqual(page.problems, []);
     });

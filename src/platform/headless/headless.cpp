@@ -77,6 +77,7 @@ struct State {
     std::map<unsigned, Timer> timers;
 
     std::map<int, bool> keys;
+    bool keysSteer = false;
     std::vector<RecordedMessageBox> boxes;
     bool printBoxes = false;
     void (*beforePrintedBox)() = nullptr;
@@ -213,6 +214,7 @@ void reset() {
     state->kept.clear();
     state->timers.clear();
     state->keys.clear();
+    state->keysSteer = false;
     state->boxes.clear();
     state->printBoxes = false;
     state->beforePrintedBox = nullptr;
@@ -236,6 +238,7 @@ void setKeyState(int virtualKey, bool down) {
     std::lock_guard<std::mutex> g(state->lock);
     state->keys[virtualKey & 0xFF] = down;
 }
+void setKeysSteer(bool steer) { state->keysSteer = steer; }
 void addForeignWindow(WindowHandle handle, int width, int height) {
     std::lock_guard<std::mutex> g(state->lock);
     state->foreign[handle] = Rect{0, 0, width, height};
@@ -540,6 +543,8 @@ std::uint16_t asyncKeyState(int virtualKey) {
     auto it = state->keys.find(virtualKey & 0xFF);
     return it != state->keys.end() && it->second ? 0x8000 : 0;
 }
+
+bool keysSteerShow() { return state->keysSteer; }
 
 // --- dialogs, clipboard, shell, launcher --------------------------------------------------
 void messageBox(WindowHandle, const std::wstring& text, const std::wstring& caption, MessageIcon icon) {

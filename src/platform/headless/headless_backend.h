@@ -53,6 +53,9 @@ void setBeforePrintedMessageBox(void (*hook)()); // runs before each is written 
 // the same every run. Time (milliseconds), sleeps and timers stay virtual either way.
 void setMachineTickCount(bool machine);
 void setKeyState(int virtualKey, bool down);
+// Keys that steer the show, as in the desktop window. Off after reset: a render, where
+// nobody is at the keys.
+void setKeysSteer(bool steer);
 void addForeignWindow(WindowHandle handle, int width, int height);  // a preview parent
 void setOpenResult(bool launched);
 void setLauncherReceiver(std::function<void(unsigned, WParam, LParam)> receiver);

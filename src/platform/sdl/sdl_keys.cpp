@@ -139,4 +139,6 @@ std::uint16_t asyncKeyState(int virtualKey) {
     return state;
 }
 
+bool keysSteerShow() { return true; }
+
 }  // namespace platform::sdl

@@ -139,4 +139,7 @@ std::uint16_t asyncKeyState(int virtualKey) {
     return state;
 }
 
+// The live show's keys steer it; the render mode is answered by the headless backend.
+bool keysSteerShow() { return true; }
+
 }  // namespace platform::web

@@ -56,4 +56,6 @@ std::uint16_t asyncKeyState(int virtualKey) {
     return static_cast<std::uint16_t>(GetAsyncKeyState(virtualKey));
 }
 
+bool keysSteerShow() { return true; }
+
 }  // namespace platform::win32

@@ -8,6 +8,7 @@
 namespace platform::saver {
 
 std::uint16_t asyncKeyState(int) { return 0; }
+bool keysSteerShow() { return false; }
 
 std::string messageLine(const std::wstring& text, const std::wstring& caption) {
     const std::string line = common::toUtf8(caption) + ": " + common::toUtf8(text);
