@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstdio>
@@ -134,10 +135,14 @@ int main(int argc, char** argv) {
     createObjectPools();  // the pools live as long as the program
     if (!options.tuningFile.empty()) {
         std::string text;
-        if (!readTuningFile(std::fopen(options.tuningFile.c_str(), "rb"), options.tuningFile, text, error)) {
+        std::FILE* file = std::fopen(options.tuningFile.c_str(), "rb");
+        const int openError = errno;
+        if (!readTuningFile(file, openError, options.tuningFile, text, error)) {
             std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
             return 2;
         }
+        for (const std::string& line : tuningFileRemarks(text, options.tuningFile))
+            std::fprintf(stderr, "glimmerset: %s\n", line.c_str());
         setTuningText(text);
     }
     if (options.idleSeconds > 0) runIdleWatcher(options);

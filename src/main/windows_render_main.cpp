@@ -2,6 +2,7 @@
 // options and pictures as `glimmerset --render` on Linux.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,10 +53,14 @@ int wmain(int argc, wchar_t** argv) {
     if (!options.tuningFile.empty()) {
         std::string text;
         const std::wstring widePath = platform::common::fromUtf8(options.tuningFile);
-        if (!readTuningFile(_wfopen(widePath.c_str(), L"rb"), options.tuningFile, text, error)) {
+        std::FILE* file = _wfopen(widePath.c_str(), L"rb");
+        const int openError = errno;
+        if (!readTuningFile(file, openError, options.tuningFile, text, error)) {
             std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
             return 2;
         }
+        for (const std::string& line : tuningFileRemarks(text, options.tuningFile))
+            std::fprintf(stderr, "glimmerset: %s\n", line.c_str());
         setTuningText(text);
     }
     const int code = finishStandardOutput(renderToPng(options, ownPath(argc > 0 ? argv[0] : nullptr)));
