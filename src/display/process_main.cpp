@@ -70,7 +70,7 @@ bool processSetUp() {
     emptySystemPool();
     destroyFrameBuffer();
     if (!createFrameBuffer()) {
-        reportRuntimeError(L"Out of memory");
+        reportOutOfMemory();
         return false;
     }
     postDrawHook = overlayPass;

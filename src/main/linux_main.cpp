@@ -19,10 +19,13 @@
 #include "main/render.h"
 #include "main/tuning_file.h"
 #include "particles/scene.h"
+#include "platform/common/out_of_memory.h"
 #include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
+#include "platform/platform.h"
 #include "platform/wayland/idle/idle_watcher.h"
 #include "shell/app.h"
+#include "shell/errors.h"
 #include "shell/window.h"
 
 namespace {
@@ -71,6 +74,7 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     platform::selectLinuxBackend(platform::LinuxBackend::Hack);
     std::string error;
     if (!platform::openHackWindow(target.root, target.id, error)) refuseSaver(error);
+    platform::common::noteFrameSize(platform::screenWidth(), platform::screenHeight());
     const int code = runSaverShow(options, programPath);
     endSaver(code, platform::hackRestartRequested(), argv);
 }
@@ -80,6 +84,7 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     platform::selectLinuxBackend(platform::LinuxBackend::Wayland);
     std::string error;
     if (!platform::openWaylandSaver(options.outputName, error)) refuseSaver(error);
+    platform::common::noteFrameSize(platform::screenWidth(), platform::screenHeight());
     const int code = runSaverShow(options, programPath);
     const bool restart = platform::waylandRestartRequested();
     platform::closeWaylandSaver();
@@ -109,6 +114,9 @@ int main(int argc, char** argv) {
     // A program started through /proc/self/exe (the idle watcher's saver, a REPEAT) would
     // otherwise be called "exe" by ps, top and pgrep.
     prctl(PR_SET_NAME, "glimmerset");
+    // Out of memory, on any thread of any mode, is one line and code 1, not an abort.
+    platform::common::installOutOfMemoryEnd(removeOutputTemporaries);
+    outOfMemoryReport = [] { platform::common::endOutOfMemory(); };  // the show's own blocks too
     std::vector<std::string> args(argv + 1, argv + argc);
     LinuxOptions options;
     std::string error;
@@ -150,6 +158,7 @@ int main(int argc, char** argv) {
     if (options.waylandSaver) runWaylandSaver(options, programPath, argv);
     if (options.headless()) {
         platform::selectLinuxBackend(platform::LinuxBackend::Headless);
+        platform::common::noteFrameSize(options.width, options.height);
         return finishStandardOutput(renderToPng(options, programPath));
     }
 

@@ -13,7 +13,9 @@
 #include "main/render.h"
 #include "main/tuning_file.h"
 #include "particles/scene.h"
+#include "platform/common/out_of_memory.h"
 #include "platform/common/utf8.h"
+#include "shell/errors.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ std::wstring ownPath(const wchar_t* argv0) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Out of memory, on any thread, is one line and code 1, not an abort.
+    platform::common::installOutOfMemoryEnd(removeOutputTemporaries);
+    outOfMemoryReport = [] { platform::common::endOutOfMemory(); };  // the show's own blocks too
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::common::toUtf8(argv[i]));
     LinuxOptions options;
@@ -63,6 +68,7 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "glimmerset: %s\n", line.c_str());
         setTuningText(text);
     }
+    platform::common::noteFrameSize(options.width, options.height);
     const int code = finishStandardOutput(renderToPng(options, ownPath(argc > 0 ? argv[0] : nullptr)));
     std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(code));
