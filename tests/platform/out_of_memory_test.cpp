@@ -1,5 +1,6 @@
 // Out of memory ends the program with one line and code 1, on any thread: a std::bad_alloc
-// nothing caught, and the show's own allocator once the program has set its report.
+// or a thread the system would not start that nothing caught, and the show's own allocator
+// once the program has set its report.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/common/out_of_memory.h"
@@ -25,11 +27,16 @@ namespace {
 
 void sayCleanedUp() { std::fputs("cleaned up\n", stderr); }
 
-void throwOnAThread(bool outOfMemory) {
+enum class Thrown { OutOfMemory, NoThread, Other };
+
+void throwOnAThread(Thrown thrown) {
     oom::installOutOfMemoryEnd(sayCleanedUp);
     oom::noteFrameSize(16384, 16384);
-    std::thread([outOfMemory] {
-        if (outOfMemory) throw std::bad_alloc();
+    std::thread([thrown] {
+        if (thrown == Thrown::OutOfMemory) throw std::bad_alloc();
+        // What std::thread throws when the system will not start one.
+        if (thrown == Thrown::NoThread)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         throw std::runtime_error("not about memory");
     }).join();
 }
@@ -44,11 +51,13 @@ void allocateTooMuchForTheShow() {
 
 TEST(OutOfMemory, AnUncaughtBadAllocOnAnyThreadIsOneLineAndCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(throwOnAThread(true), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(throwOnAThread(Thrown::OutOfMemory), ::testing::ExitedWithCode(1),
                 "^cleaned up\nglimmerset: not enough memory for a 16384 " TIMES " 16384 frame\n$");
+    EXPECT_EXIT(throwOnAThread(Thrown::NoThread), ::testing::ExitedWithCode(1),
+                "^cleaned up\nglimmerset: cannot start a thread: Resource temporarily unavailable\n$");
 #ifndef _WIN32
     // Any other exception nothing caught still aborts: only memory is turned into a message.
-    EXPECT_EXIT(throwOnAThread(false), ::testing::KilledBySignal(SIGABRT), "not about memory");
+    EXPECT_EXIT(throwOnAThread(Thrown::Other), ::testing::KilledBySignal(SIGABRT), "not about memory");
 #endif
     EXPECT_EXIT(allocateTooMuchForTheShow(), ::testing::ExitedWithCode(1), "^glimmerset: not enough memory\n$");
 }

@@ -10,7 +10,11 @@
 //  - Where a frame-sized block from the C++ heap is expected to fail (a mirror's scaling
 //    tables), the code catches std::bad_alloc and calls endOutOfMemory.
 //  - Any other std::bad_alloc that nothing catches, on any thread, reaches the terminate
-//    handler installOutOfMemoryEnd puts in place, which does the same.
+//    handler installOutOfMemoryEnd puts in place, which does the same. So does a thread
+//    the system would not start (std::thread's std::system_error, its stack finding no
+//    address space), with its own line: "glimmerset: cannot start a thread: ...". The
+//    render pool makes do with the threads it got (render_pool.h); the show's worker
+//    cannot.
 //
 // The ending is for a process that cannot go on: it flushes nothing and runs no
 // destructor (another thread may hold any lock); it only removes the program's
@@ -29,7 +33,8 @@ void noteFrameSize(int width, int height);
 [[noreturn]] void endOutOfMemory(int width, int height);
 
 // From now on a std::bad_alloc that no code catches, on any thread, ends the program by
-// endOutOfMemory; any other uncaught exception still aborts as before. `cleanup` (may be
+// endOutOfMemory, a thread the system would not start by its own line and code 1; any other
+// uncaught exception still aborts as before. `cleanup` (may be
 // empty) runs first, and must take no lock and allocate nothing.
 void installOutOfMemoryEnd(void (*cleanup)());
 
