@@ -111,9 +111,10 @@ if(TARGET glimmerset)
   endif()
 endif()
 
-# The saver's pure rules (which output shows the show, when the pointer has moved) are
-# tested without a compositor.
+# The saver's pure rules (which output shows the show, when the pointer has moved) and a
+# mirror's scaler are tested without a compositor.
 if(TARGET glimmerset_tests)
   target_sources(glimmerset_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/wayland/saver_rules.cpp
+                                          ${CMAKE_SOURCE_DIR}/src/platform/wayland/mirror_scaler.cpp
                                           ${CMAKE_SOURCE_DIR}/src/platform/wayland/idle/idle_rules.cpp)
 endif()

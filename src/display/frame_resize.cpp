@@ -36,7 +36,7 @@ void applyFrameResize() {
     viewLeft = viewTop = viewRight = viewBottom = -1;
     destroyFrameBuffer();
     if (!createFrameBuffer()) {
-        reportRuntimeError(L"Out of memory");
+        reportOutOfMemory();
         return;
     }
     applyMarkers();

@@ -73,7 +73,7 @@ bool processSetUp() {
     emptySystemPool();
     destroyFrameBuffer();
     if (!createFrameBuffer()) {
-        reportRuntimeError(L"Out of memory");
+        reportOutOfMemory();
         return false;
     }
     postDrawHook = overlayPass;

@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstdio>
@@ -19,10 +20,13 @@
 #include "main/tuning_file.h"
 #include "particles/scene.h"
 #include "platform/common/decision_log.h"
+#include "platform/common/out_of_memory.h"
 #include "platform/common/utf8.h"
 #include "platform/linux_bind.h"
+#include "platform/platform.h"
 #include "platform/wayland/idle/idle_watcher.h"
 #include "shell/app.h"
+#include "shell/errors.h"
 #include "shell/window.h"
 
 namespace {
@@ -71,6 +75,7 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     platform::selectLinuxBackend(platform::LinuxBackend::Hack);
     std::string error;
     if (!platform::openHackWindow(target.root, target.id, error)) refuseSaver(error);
+    platform::common::noteFrameSize(platform::screenWidth(), platform::screenHeight());
     const int code = runSaverShow(options, programPath);
     endSaver(code, platform::hackRestartRequested(), argv);
 }
@@ -80,6 +85,7 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     platform::selectLinuxBackend(platform::LinuxBackend::Wayland);
     std::string error;
     if (!platform::openWaylandSaver(options.outputName, error)) refuseSaver(error);
+    platform::common::noteFrameSize(platform::screenWidth(), platform::screenHeight());
     const int code = runSaverShow(options, programPath);
     const bool restart = platform::waylandRestartRequested();
     platform::closeWaylandSaver();
@@ -109,6 +115,9 @@ int main(int argc, char** argv) {
     // A program started through /proc/self/exe (the idle watcher's saver, a REPEAT) would
     // otherwise be called "exe" by ps, top and pgrep.
     prctl(PR_SET_NAME, "glimmerset");
+    // Out of memory, on any thread of any mode, is one line and code 1, not an abort.
+    platform::common::installOutOfMemoryEnd(removeOutputTemporaries);
+    outOfMemoryReport = [] { platform::common::endOutOfMemory(); };  // the show's own blocks too
     std::vector<std::string> args(argv + 1, argv + argc);
     LinuxOptions options;
     std::string error;
@@ -136,10 +145,14 @@ int main(int argc, char** argv) {
     createObjectPools();  // the pools live as long as the program
     if (!options.tuningFile.empty()) {
         std::string text;
-        if (!readTuningFile(std::fopen(options.tuningFile.c_str(), "rb"), options.tuningFile, text, error)) {
+        std::FILE* file = std::fopen(options.tuningFile.c_str(), "rb");
+        const int openError = errno;
+        if (!readTuningFile(file, openError, options.tuningFile, text, error)) {
             std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
             return 2;
         }
+        for (const std::string& line : tuningFileRemarks(text, options.tuningFile))
+            std::fprintf(stderr, "glimmerset: %s\n", line.c_str());
         setTuningText(text);
     }
     if (options.idleSeconds > 0) runIdleWatcher(options);
@@ -147,6 +160,7 @@ int main(int argc, char** argv) {
     if (options.waylandSaver) runWaylandSaver(options, programPath, argv);
     if (options.headless()) {
         platform::selectLinuxBackend(platform::LinuxBackend::Headless);
+        platform::common::noteFrameSize(options.width, options.height);
         return finishStandardOutput(renderToPng(options, programPath));
     }
 

@@ -119,12 +119,17 @@ std::size_t appendText(char* line, std::size_t used, std::size_t size, const cha
 
 // The run ends by the signal itself, so the shell reports it as usual (128 + its number);
 // the one line says why the file the user asked for is not there.
-extern "C" void removeTemporariesAndEnd(int signal) {
+bool removeNamedTemporaries() {
     bool removed = false;
     for (CleanupSlot& slot : cleanupSlots) {
         if (slot.used.load() == 0) continue;
         if (slot.name[0] == '\0' || unlinkat(slot.folder, slot.name, 0) == 0) removed = true;
     }
+    return removed;
+}
+
+extern "C" void removeTemporariesAndEnd(int signal) {
+    const bool removed = removeNamedTemporaries();
     const char* name = "a signal";
     for (const auto& known : kEndSignals)
         if (known.number == signal) name = known.name;
@@ -355,6 +360,12 @@ void OutputFile::forgetTarget() {
     name_.clear();
     exists_ = false;
     unnamed_ = false;
+#endif
+}
+
+void removeOutputTemporaries() {
+#ifndef _WIN32
+    removeNamedTemporaries();
 #endif
 }
 

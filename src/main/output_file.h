@@ -67,6 +67,10 @@ private:
 // would. A signal that was ignored (nohup) stays ignored.
 void installOutputCleanup();
 
+// Removes every named temporary at once, taking no lock and allocating nothing: for an end
+// that cannot wait for the files' own clean-up (out of memory, on any thread).
+void removeOutputTemporaries();
+
 // True when two names given on the command line would write into the same place, one
 // over or into the other: one file, links and "-" followed, or one pipe (a device such as
 // /dev/null, or a terminal, takes both).

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "input/key_names.h"
-#include "input/macro_player.h"
 #include "input/tuning.h"
 #include "input/tuning_text.h"
+#include "input/tuning_words.h"
 #include "platform/common/utf8.h"
 
 namespace {
@@ -57,68 +56,18 @@ bool readSize(const std::string& text, long long& width, long long& height) {
     return x != std::string::npos && readCount(text.substr(0, x), width) && readCount(text.substr(x + 1), height);
 }
 
-// The header fields as the tuning parser reads them (tuning.cpp readPresetFields): each
-// keyword with its value, in this order; a seed that is no number starts the macro.
-bool readKeyword(const char* word) {
-    if (nextToken() && tokenEquals(word)) return true;
-    macro.readPos = macro.tokenStart;
-    return false;
-}
-
-bool readFieldValue() {
-    if (nextToken()) return true;
-    macro.readPos = macro.tokenStart;
-    return false;
-}
-
-void skipHeader() {
-    if (readKeyword("nameIS")) readFieldValue();
-    if (readKeyword("musicIS")) readFieldValue();
-    if (readKeyword("randomSEED") && readFieldValue() && !macro.tokenIsNumber) macro.readPos = macro.tokenStart;
-}
-
-// A word the player reads as the number 0 ("0", "0.0", "-0"): it names no key either, but
-// it was meant as a wait, and costs one frame as a wait of one would.
-bool readsAsZero(const std::string& word) {
-    std::size_t i = word[0] == '+' || word[0] == '-' ? 1 : 0;
-    if (i < word.size() && word[i] == '.') ++i;
-    return i < word.size() && word[i] >= '0' && word[i] <= '9';
-}
-
-// The keys of punctuation by the character on them: a tuning names them with words.
-struct CharacterKey {
-    char typed;
-    const char* name;  // its press name
-};
-constexpr CharacterKey characterKeys[] = {
-    {'\\', "bslash"}, {'|', "bslash"}, {'/', "slash"}, {'?', "slash"}, {'\'', "quote"}, {'"', "quote"},
-    {';', "colon"}, {':', "colon"}, {',', "lcorner"}, {'<', "lcorner"}, {'.', "rcorner"}, {'>', "rcorner"},
-    {'[', "lbracket"}, {'{', "lbracket"}, {']', "rbracket"}, {'}', "rbracket"}, {'+', "pl"}, {'=', "pl"},
-    {'-', "mn"}, {'_', "mn"},
-};
-
-bool equalIgnoringCase(const char* a, const std::string& b) {
-    std::size_t i = 0;
-    for (; a[i] != 0; ++i) {
-        if (i == b.size()) return false;
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
-    }
-    return i == b.size();
-}
-
 // What the page says about the words of a tuning that name no key: each once, in the
 // order they come, with the name it probably meant.
 constexpr std::size_t shownWordCount = 6;
 
-std::string unknownWordsRemark(const std::vector<std::string>& words) {
+std::string unknownWordsRemark(const std::vector<SkippedTuningWord>& words) {
     std::string line = "words that name no key are skipped, a frame each: ";
     for (std::size_t i = 0; i < words.size() && i < shownWordCount; ++i) {
         if (i > 0) line += ", ";
         line += '\'';
-        line += utf8Shown(words[i]);
+        line += utf8Shown(words[i].word);
         line += '\'';
-        const std::string meant = keyNameSuggestion(words[i]);
+        const std::string& meant = words[i].meant;
         if (!meant.empty()) {
             line += " (";
             line += meant;
@@ -149,23 +98,6 @@ bool latin1FromUtf8(const std::string& utf8, std::string& out, std::string& prob
     return true;
 }
 
-std::string keyNameSuggestion(const std::string& word) {
-    if (word.size() == 1)
-        for (const CharacterKey& key : characterKeys)
-            if (key.typed == word[0]) return key.name;
-    // A slip of case: the names that differ from the word only there ("Enter": enter), in
-    // the order the player looks them up.
-    std::vector<std::string> names;
-    for (const auto* table : {&keyNames.release, &keyNames.press})
-        for (const char* name : *table)
-            if (name != nullptr && equalIgnoringCase(name, word) &&
-                std::find(names.begin(), names.end(), name) == names.end())
-                names.emplace_back(name);
-    std::string meant;
-    for (const std::string& name : names) meant += (meant.empty() ? "" : " or ") + name;
-    return meant;
-}
-
 bool checkTuningText(const std::string& text, std::string& problem) {
     if (text.size() > embeddedTuningSize) {
         problem = "it is longer than " + std::to_string(embeddedTuningSize) + " characters";
@@ -175,25 +107,10 @@ bool checkTuningText(const std::string& text, std::string& problem) {
 }
 
 std::string tuningRemarks(const std::string& text) {
-    resetKeyNames();
-    installKeyNameReplacements();
-    resetMacroPlayer();
-    setMacroText(text.data(), text.size());
-    skipHeader();
-    std::vector<std::string> unknown;
-    bool anyWord = macro.readPos > 0;
-    while (nextToken()) {
-        anyWord = true;
-        const std::string word(macro.token, static_cast<std::size_t>(macro.tokenLength));
-        if (macro.tokenIsNumber || lookupKeyName(macro.token).code != 0 || readsAsZero(word)) continue;
-        if (std::find(unknown.begin(), unknown.end(), word) == unknown.end()) unknown.push_back(word);
-    }
-    std::string remark;
-    if (!anyWord) remark = "the tuning is empty (the show plays without one)";
-    else if (!unknown.empty()) remark = unknownWordsRemark(unknown);
-    resetMacroPlayer();
-    resetKeyNames();
-    return remark;
+    const TuningWordCheck check = checkTuningWords(text);
+    if (check.empty) return "the tuning is empty (the show plays without one)";
+    if (!check.skipped.empty()) return unknownWordsRemark(check.skipped);
+    return "";
 }
 
 PageRequest readPageRequest(const std::optional<std::string>& tuning, const std::optional<std::string>& size,

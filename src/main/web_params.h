@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+#include "input/tuning_words.h"  // keyNameSuggestion, the page's and the command line's one rule
+
 constexpr int kPageRenderMinSide = 16;
 constexpr int kPageRenderMaxSide = 4096;
 constexpr long long kPageRenderMaxPixels = 3840LL * 2160;  // 4K: about 32 MiB per picture
@@ -43,17 +45,10 @@ PageRequest readPageRequest(const std::optional<std::string>& tuning, const std:
 // Whether `text` (8-bit) can be played as a tuning at all; else a short reason (it is too long).
 bool checkTuningText(const std::string& text, std::string& problem);
 
-// What the notice says about a playable tuning `text` (8-bit): the words that name no key,
-// each once, with the name meant where one is close, or that it is empty; "" when every
-// word is a header field, a key name or a number. Uses the key-name tables and the macro
-// player's own reading of words, and leaves both at their start values.
+// What the notice says about a playable tuning `text` (8-bit): the words the player skips
+// (tuning_words.h), each once, with the name meant where one is close, or that it is empty;
+// "" when every word is a header field, a key name or a number.
 std::string tuningRemarks(const std::string& text);
-
-// The key name a word that names none probably meant: the key of a punctuation character
-// (for \ it is "bslash"), or the names that differ only in case ("Enter": "enter"; "ESC":
-// "Esc or esc"); "" when none is close. Needs the key-name tables as the input set-up
-// leaves them.
-std::string keyNameSuggestion(const std::string& word);
 
 // UTF-8 to the 8-bit text of a tuning: false when a character is beyond the first 256.
 bool latin1FromUtf8(const std::string& utf8, std::string& out, std::string& problem);

@@ -2,6 +2,7 @@
 // options and pictures as `glimmerset --render` on Linux.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "main/render.h"
 #include "main/tuning_file.h"
 #include "particles/scene.h"
+#include "platform/common/out_of_memory.h"
 #include "platform/common/utf8.h"
+#include "shell/errors.h"
 
 namespace {
 
@@ -26,6 +29,9 @@ std::wstring ownPath(const wchar_t* argv0) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Out of memory, on any thread, is one line and code 1, not an abort.
+    platform::common::installOutOfMemoryEnd(removeOutputTemporaries);
+    outOfMemoryReport = [] { platform::common::endOutOfMemory(); };  // the show's own blocks too
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::common::toUtf8(argv[i]));
     LinuxOptions options;
@@ -52,12 +58,17 @@ int wmain(int argc, wchar_t** argv) {
     if (!options.tuningFile.empty()) {
         std::string text;
         const std::wstring widePath = platform::common::fromUtf8(options.tuningFile);
-        if (!readTuningFile(_wfopen(widePath.c_str(), L"rb"), options.tuningFile, text, error)) {
+        std::FILE* file = _wfopen(widePath.c_str(), L"rb");
+        const int openError = errno;
+        if (!readTuningFile(file, openError, options.tuningFile, text, error)) {
             std::fprintf(stderr, "glimmerset: %s\n", error.c_str());
             return 2;
         }
+        for (const std::string& line : tuningFileRemarks(text, options.tuningFile))
+            std::fprintf(stderr, "glimmerset: %s\n", line.c_str());
         setTuningText(text);
     }
+    platform::common::noteFrameSize(options.width, options.height);
     const int code = finishStandardOutput(renderToPng(options, ownPath(argc > 0 ? argv[0] : nullptr)));
     std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(code));

@@ -11,12 +11,12 @@ void* alignedAlloc(std::size_t size, std::size_t alignment, int fill) {
     const std::size_t word = sizeof(void*);
     // Guard the arithmetic: a size near the top of the address space would wrap around.
     if (size > SIZE_MAX - alignment - word) {
-        reportRuntimeError(L"Out of memory");
+        reportOutOfMemory();
         return nullptr;
     }
     void* raw = std::malloc(size + alignment + word);
     if (!raw) {
-        reportRuntimeError(L"Out of memory");
+        reportOutOfMemory();
         return nullptr;
     }
     const std::uintptr_t r = reinterpret_cast<std::uintptr_t>(raw);

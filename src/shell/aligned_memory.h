@@ -3,8 +3,8 @@
 // Blocks are aligned to a power of two (the show always asks for 16). The pointer-sized
 // word just below a block holds the address of the underlying heap allocation, which is
 // size + alignment + one pointer, so the word and the block both stay inside it.
-// A failed allocation reports "Out of memory" through the runtime-error report (which
-// asks the window to close) and yields nullptr.
+// A failed allocation reports out of memory (errors.h: by default "Out of memory" through
+// the runtime-error report, which asks the window to close) and yields nullptr.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// errors.cpp — one message box, then the close request.
+// errors.cpp — one message box, then the close request; out of memory, reported the
+// program's way.
 #include "shell/errors.h"
 
 #include "platform/platform.h"
@@ -12,4 +13,13 @@ void reportRuntimeError(const std::wstring& text) {
     // On the worker this close stops the worker inside the send: the code that failed
     // never continues.
     sendCloseToMainWindow();
+}
+
+void (*outOfMemoryReport)() = nullptr;
+
+void reportOutOfMemory() {
+    if (outOfMemoryReport != nullptr)
+        outOfMemoryReport();
+    else
+        reportRuntimeError(L"Out of memory");
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,9 +78,15 @@ struct Pool {
         stopping = false;
     }
 
+    // As many of `extra` threads as the system gives: one it refuses (no address space left
+    // for its stack, or too many processes) leaves the pool with fewer, which draws the same
+    // bytes, only slower.
     void start(int extra) {
         threads.reserve(static_cast<std::size_t>(extra));
-        for (int i = 0; i < extra; ++i) threads.emplace_back([this] { threadLoop(); });
+        try {
+            for (int i = 0; i < extra; ++i) threads.emplace_back([this] { threadLoop(); });
+        } catch (const std::system_error&) {
+        }
     }
 };
 
@@ -95,7 +102,7 @@ int configureRenderPool(int threads) {
     if (threads == renderPoolThreads()) return threads;
     pool.stop();
     pool.start(threads - 1);
-    return threads;
+    return renderPoolThreads();
 }
 
 void stopRenderPool() { pool.stop(); }

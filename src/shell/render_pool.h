@@ -23,7 +23,8 @@ extern int renderThreadSetting;
 constexpr int kMaxRenderThreads = 64;
 
 // Makes the pool for `threads` threads in all (0: one per core); keeps it when it already
-// has that many. Returns the number of threads in all.
+// has that many. Returns the number of threads in all: fewer when the system would not
+// start them all.
 int configureRenderPool(int threads);
 int renderPoolThreads();  // threads in all, the caller included (1 without a pool)
 void stopRenderPool();    // stops and joins the pool's threads; the next batch runs inline

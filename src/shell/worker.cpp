@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "shell/app.h"
+#include "shell/errors.h"
 #include "shell/messages.h"
 
 std::atomic<int> processEnded{1};
@@ -122,7 +123,9 @@ void startWorker() {
     control->entry = processEntry;
     currentWorker = control;
     startingWorker = control;
-    platform::startThread(workerBody);
+    // A thread the system will not start (in practice: no address space left for its
+    // stack) leaves a window with no show in it for ever: out of memory, said so.
+    if (!platform::startThread(workerBody)) reportOutOfMemory();
 }
 
 void threadMain() {

@@ -9,6 +9,14 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#endif
+
 namespace {
 
 // Every index of every batch runs exactly once, whatever the thread and job counts, and
@@ -54,5 +62,29 @@ TEST(RenderPool, JobsRunOnSeveralThreadsAndOneThreadRunsInline) {
     parallelFor(5, inline_job);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Under an address-space limit that leaves room for a few thread stacks only, the pool
+// is made with the threads the system gives, and still runs every job once.
+void poolUnderALimit() {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{held + (40u << 20), held + (40u << 20)};
+    setrlimit(RLIMIT_AS, &limit);
+    const int threads = configureRenderPool(kMaxRenderThreads);
+    std::vector<std::atomic<int>> runs(1000);
+    auto job = [&runs](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1); };
+    parallelFor(1000, job);
+    for (const auto& r : runs)
+        if (r.load() != 1) std::_Exit(3);
+    std::_Exit(threads >= 1 && threads < kMaxRenderThreads && threads == renderPoolThreads() ? 0 : 2);
+}
+
+TEST(RenderPool, MakesDoWithTheThreadsTheSystemGives) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(poolUnderALimit(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace

@@ -15,6 +15,14 @@
 #include "shell/worker.h"
 #include "support/headless_window.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#endif
+
 namespace headless = platform::headless;
 
 namespace {
@@ -187,6 +195,30 @@ TEST_F(WindowEventsTest, DisplayChangeEndsTheRunOnlyOnceTheBufferExists) {
     EXPECT_FALSE(headless::windowExists());
     destroyFrameBuffer();
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Under an address-space limit that leaves no room for a thread's stack, the worker
+// cannot start: the run says out of memory and ends, where it used to wait for ever in a
+// window with no show.
+void runWithNoRoomForTheWorker() {
+    framesWanted = 3;
+    initialiseApplication(framesProcess);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{held + (2u << 20), held + (2u << 20)};
+    setrlimit(RLIMIT_AS, &limit);
+    const int code = runEntry({L"/x/glimmerset"}, 1);
+    const auto boxes = headless::messageBoxes();
+    const bool said = boxes.size() == 1 && boxes[0].text == L"Out of memory";
+    std::_Exit(code == 0 && framesDrawn == 0 && said ? 0 : 2);
+}
+
+TEST_F(RunTest, AWorkerTheSystemWillNotStartIsOutOfMemoryNotAnEmptyWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runWithNoRoomForTheWorker(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/headless/headless_backend.h"
@@ -534,8 +535,12 @@ void sleepMilliseconds(unsigned ms) { advanceBy(ms); }
 void raiseTimerResolution() {}
 
 bool startThread(void (*body)()) {
-    std::thread(body).detach();
-    return true;
+    try {
+        std::thread(body).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;  // the system would not start it
+    }
 }
 
 std::uint16_t asyncKeyState(int virtualKey) {

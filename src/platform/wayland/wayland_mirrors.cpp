@@ -2,10 +2,13 @@
 // scaled to the output's own pixels (area-averaged where it shrinks, the centre kept
 // where the aspect ratios differ), in buffers of the output's own that are written only
 // once the compositor has let go of them. The show is drawn once, whatever the number of
-// outputs; each mirror costs one scaling of the picture per frame it takes.
+// outputs; each mirror costs one scaling of the picture per frame it takes. Scaling tables
+// that find no memory end the saver with one line and code 1 (mirror_scaler.h).
 #include "platform/wayland/wayland_state.h"
 
 #include <algorithm>
+
+#include "platform/wayland/mirror_scaler.h"
 
 namespace platform::wayland {
 
@@ -35,10 +38,7 @@ void presentMirror(OutputRecord& record, const ShmBuffer& shown) {
     const int width = record.pixelWidth(), height = record.pixelHeight();
     ShmBuffer* target = freeMirror(record, width, height);
     if (target == nullptr) return;  // every one still shown, or no memory: the next frame
-    const common::PictureScaler& scaler = record.scaler;
-    if (scaler.sourceWidth() != shown.width || scaler.sourceHeight() != shown.height ||
-        scaler.targetWidth() != width || scaler.targetHeight() != height)
-        record.scaler = common::PictureScaler(shown.width, shown.height, width, height);
+    fitMirrorScaler(record.scaler, shown.width, shown.height, width, height);  // no memory: the saver ends
     record.scaler.scale(shown.pixels, shown.width, target->pixels, target->width);
     attachBuffer(record, *target, PixelRect{0, 0, width, height}, true);
     record.framePresented = true;
