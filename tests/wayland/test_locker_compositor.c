@@ -9,9 +9,11 @@
  *     flat colour);
  *   - the program is still running and presenting two seconds later;
  *   - once the connection is closed, it ends with code 0 within five seconds.
+ * With --ends-itself the program is to end on its own instead, once every output shows the
+ * show, with code 0 within fifteen seconds (a run that cannot go on on this connection).
  * It prints one "ok:" line per check and exits 0, or a "FAIL:" line and exits 1.
  *
- *   test_locker_compositor PROGRAM [ARGUMENT...] */
+ *   test_locker_compositor [--ends-itself] PROGRAM [ARGUMENT...] */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <signal.h>
@@ -29,11 +31,13 @@
 #include "xdg-output-unstable-v1-server-protocol.h"
 
 enum { OUTPUT_COUNT = 2, FRAME_MS = 16, PROMPT_MS = 1000, SHOW_MS = 10000, RUNNING_MS = 2000, END_MS = 5000 };
+enum { OWN_END_MS = 15000 }; /* --ends-itself: by when the program has ended */
 enum { SHOW_COLOURS = 100 }; /* distinct colours in a sample that make a show, not a flat fill */
 
 struct output {
     const char *name;
-    int width, height;
+    int width, height; /* pixels */
+    int scale;
     struct wl_global *global;
     long long sized_ms;   /* when a buffer of its full size was first committed on it; -1 not yet */
     long long shown_ms;   /* when a buffer of many colours was first committed on it; -1 not yet */
@@ -42,14 +46,17 @@ struct output {
 };
 
 static struct output outputs[OUTPUT_COUNT] = {
-    {"LOCK-1", 1280, 720, NULL, -1, -1, 0, 0},
-    {"LOCK-2", 1024, 768, NULL, -1, -1, 0, 0},
+    {"LOCK-1", 1280, 720, 1, NULL, -1, -1, 0, 0},
+    {"LOCK-2", 2048, 1536, 2, NULL, -1, -1, 0, 0},
 };
 
 struct surface {
     struct wl_resource *resource;
     struct wl_resource *pending_buffer;
     bool buffer_attached;
+    struct wl_resource *held_buffer; /* shown now: released when another replaces it */
+    struct wl_listener held_destroyed;
+    int pending_scale, scale;
     struct wl_list frames; /* wl_callback resources asked for with the next commit */
     struct layer_surface *layer;
 };
@@ -59,6 +66,7 @@ struct layer_surface {
     struct surface *surface;
     struct output *output;
     bool configured; /* the first configure was sent */
+    int acked_width, acked_height; /* the size of the last configure acknowledged */
 };
 
 static struct wl_display *display;
@@ -163,10 +171,33 @@ static void surface_set_region(struct wl_client *c, struct wl_resource *r, struc
     (void)c, (void)r, (void)region;
 }
 
+/* Anchored to every edge with no size of its own: the output's whole size, surface-local. */
 static void configure_layer(struct layer_surface *layer) {
     layer->configured = true;
     zwlr_layer_surface_v1_send_configure(layer->resource, wl_display_next_serial(display),
-                                         (uint32_t)layer->output->width, (uint32_t)layer->output->height);
+                                         (uint32_t)(layer->output->width / layer->output->scale),
+                                         (uint32_t)(layer->output->height / layer->output->scale));
+}
+
+static void release_held(struct surface *surface) {
+    if (surface->held_buffer == NULL) return;
+    wl_list_remove(&surface->held_destroyed.link);
+    wl_buffer_send_release(surface->held_buffer);
+    surface->held_buffer = NULL;
+}
+
+static void on_held_destroyed(struct wl_listener *listener, void *data) {
+    (void)data;
+    struct surface *surface = wl_container_of(listener, surface, held_destroyed);
+    wl_list_remove(&surface->held_destroyed.link);
+    surface->held_buffer = NULL;
+}
+
+static void hold_buffer(struct surface *surface, struct wl_resource *buffer) {
+    release_held(surface);
+    surface->held_buffer = buffer;
+    surface->held_destroyed.notify = on_held_destroyed;
+    wl_resource_add_destroy_listener(buffer, &surface->held_destroyed);
 }
 
 static void surface_commit(struct wl_client *c, struct wl_resource *resource) {
@@ -178,9 +209,20 @@ static void surface_commit(struct wl_client *c, struct wl_resource *resource) {
             wl_resource_post_error(resource, 0, "a buffer before the layer surface's first configure");
             return;
         }
+        /* The locker hands the surface on to its own compositor, which holds a surface of
+         * another size than the one configured for a protocol error. */
+        struct wl_shm_buffer *shm = wl_shm_buffer_get(surface->pending_buffer);
+        const int scale = surface->pending_scale;
+        if (shm == NULL || wl_shm_buffer_get_width(shm) % scale != 0 || wl_shm_buffer_get_height(shm) % scale != 0 ||
+            wl_shm_buffer_get_width(shm) / scale != layer->acked_width ||
+            wl_shm_buffer_get_height(shm) / scale != layer->acked_height) {
+            wl_resource_post_error(resource, 0, "the surface's size is not the one configured");
+            return;
+        }
         look_at_buffer(layer, surface->pending_buffer);
-        wl_buffer_send_release(surface->pending_buffer); /* read here: it is free again at once */
+        hold_buffer(surface, surface->pending_buffer); /* as a compositor that shows it would */
     }
+    surface->scale = surface->pending_scale;
     surface->buffer_attached = false;
     surface->pending_buffer = NULL;
     wl_list_insert_list(due_frames.prev, &surface->frames);
@@ -189,7 +231,11 @@ static void surface_commit(struct wl_client *c, struct wl_resource *resource) {
 }
 
 static void surface_set_transform(struct wl_client *c, struct wl_resource *r, int32_t t) { (void)c, (void)r, (void)t; }
-static void surface_set_scale(struct wl_client *c, struct wl_resource *r, int32_t s) { (void)c, (void)r, (void)s; }
+static void surface_set_scale(struct wl_client *c, struct wl_resource *resource, int32_t scale) {
+    (void)c;
+    struct surface *surface = wl_resource_get_user_data(resource);
+    surface->pending_scale = scale;
+}
 static void surface_damage_buffer(struct wl_client *c, struct wl_resource *r, int32_t x, int32_t y, int32_t w,
                                   int32_t h) {
     (void)c, (void)r, (void)x, (void)y, (void)w, (void)h;
@@ -212,6 +258,7 @@ static void free_surface(struct wl_resource *resource) {
     struct surface *surface = wl_resource_get_user_data(resource);
     struct wl_resource *callback, *next;
     wl_resource_for_each_safe(callback, next, &surface->frames) wl_resource_destroy(callback);
+    release_held(surface);
     if (surface->layer != NULL) surface->layer->surface = NULL;
     free(surface);
 }
@@ -227,6 +274,7 @@ static void create_surface(struct wl_client *c, struct wl_resource *resource, ui
         return;
     }
     wl_list_init(&surface->frames);
+    surface->pending_scale = surface->scale = 1;
     wl_resource_set_implementation(surface->resource, &surface_requests, surface, free_surface);
 }
 
@@ -276,7 +324,7 @@ static void bind_output(struct wl_client *c, void *data, uint32_t version, uint3
     wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "locker output",
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, output->width, output->height, 60000);
-    if (version >= WL_OUTPUT_SCALE_SINCE_VERSION) wl_output_send_scale(resource, 1);
+    if (version >= WL_OUTPUT_SCALE_SINCE_VERSION) wl_output_send_scale(resource, output->scale);
     if (version >= WL_OUTPUT_NAME_SINCE_VERSION) wl_output_send_name(resource, output->name);
     if (version >= WL_OUTPUT_DONE_SINCE_VERSION) wl_output_send_done(resource);
 }
@@ -292,8 +340,8 @@ static void get_xdg_output(struct wl_client *c, struct wl_resource *resource, ui
         return;
     }
     wl_resource_set_implementation(xdg, &xdg_output_requests, output, NULL);
-    zxdg_output_v1_send_logical_position(xdg, output == &outputs[0] ? 0 : outputs[0].width, 0);
-    zxdg_output_v1_send_logical_size(xdg, output->width, output->height);
+    zxdg_output_v1_send_logical_position(xdg, output == &outputs[0] ? 0 : outputs[0].width / outputs[0].scale, 0);
+    zxdg_output_v1_send_logical_size(xdg, output->width / output->scale, output->height / output->scale);
     if (version >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) zxdg_output_v1_send_name(xdg, output->name);
     if (version >= ZXDG_OUTPUT_V1_DESCRIPTION_SINCE_VERSION) zxdg_output_v1_send_description(xdg, "locker output");
     if (version < 3) zxdg_output_v1_send_done(xdg);
@@ -328,7 +376,13 @@ static void layer_get_popup(struct wl_client *c, struct wl_resource *resource, s
     (void)popup;
     wl_resource_post_error(resource, ZWLR_LAYER_SHELL_V1_ERROR_ROLE, "this compositor makes no popups");
 }
-static void layer_ack_configure(struct wl_client *c, struct wl_resource *r, uint32_t serial) { (void)c, (void)r, (void)serial; }
+static void layer_ack_configure(struct wl_client *c, struct wl_resource *resource, uint32_t serial) {
+    (void)c;
+    (void)serial;
+    struct layer_surface *layer = wl_resource_get_user_data(resource);
+    layer->acked_width = layer->output->width / layer->output->scale;
+    layer->acked_height = layer->output->height / layer->output->scale;
+}
 static void layer_set_layer(struct wl_client *c, struct wl_resource *r, uint32_t l) { (void)c, (void)r, (void)l; }
 
 static const struct zwlr_layer_surface_v1_interface layer_surface_requests = {
@@ -407,8 +461,15 @@ static long long all_presents(void) {
     return n;
 }
 
+static bool ends_itself;
 static int child_status;
-static bool child_running(void) { return waitpid(child, &child_status, WNOHANG) == 0; }
+static bool child_reaped;
+static bool child_running(void) {
+    if (child_reaped) return false;
+    const pid_t done = waitpid(child, &child_status, WNOHANG);
+    child_reaped = done == child;
+    return done == 0;
+}
 
 static int on_tick(void *data) {
     (void)data;
@@ -422,6 +483,10 @@ static int on_tick(void *data) {
     wl_display_flush_clients(display);
 
     const long long t = now_ms();
+    if (!child_running() && ends_itself && shown_all_ms >= 0) {
+        wl_display_terminate(display); /* ended after showing the show: its code is looked at next */
+        return 0;
+    }
     if (!child_running()) {
         snprintf(failure_text, sizeof failure_text, "the program ended (%s %d) while the locker still held its connection",
                  WIFEXITED(child_status) ? "code" : "signal",
@@ -460,7 +525,11 @@ static int on_tick(void *data) {
         fail(failure_text);
         return 0;
     }
-    if (shown_all_ms >= 0 && t >= shown_all_ms + RUNNING_MS) {
+    if (ends_itself && t > OWN_END_MS) {
+        fail("the program still ran 15 s after its start");
+        return 0;
+    }
+    if (!ends_itself && shown_all_ms >= 0 && t >= shown_all_ms + RUNNING_MS) {
         if (all_presents() <= presents_at_show) {
             fail("the program stopped presenting after its first pictures");
             return 0;
@@ -484,8 +553,10 @@ static int wait_for_end(int *status) {
 }
 
 int main(int argc, char **argv) {
+    ends_itself = argc > 1 && strcmp(argv[1], "--ends-itself") == 0;
+    if (ends_itself) --argc, ++argv;
     if (argc < 2) {
-        fprintf(stderr, "usage: test_locker_compositor PROGRAM [ARGUMENT...]\n");
+        fprintf(stderr, "usage: test_locker_compositor [--ends-itself] PROGRAM [ARGUMENT...]\n");
         return 2;
     }
     int fds[2];
@@ -539,6 +610,15 @@ int main(int argc, char **argv) {
         printf("ok: %s (%dx%d): a buffer of its size after %lld ms, the show (%d colours) after %lld ms\n",
                outputs[i].name, outputs[i].width, outputs[i].height, outputs[i].sized_ms, outputs[i].colours,
                outputs[i].shown_ms);
+    if (ends_itself) {
+        if (!WIFEXITED(child_status) || WEXITSTATUS(child_status) != 0) {
+            printf("FAIL: the program ended with %s %d\n", WIFEXITED(child_status) ? "code" : "signal",
+                   WIFEXITED(child_status) ? WEXITSTATUS(child_status) : WTERMSIG(child_status));
+            return 1;
+        }
+        printf("ok: the program ended on its own with code 0 after %lld ms\n", now_ms());
+        return 0;
+    }
     printf("ok: still running and presenting %d ms later\n", RUNNING_MS);
     wl_client_destroy(client); /* the locker lets go: the connection closes */
     int status = 0;
