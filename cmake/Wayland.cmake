@@ -87,6 +87,27 @@ if(TARGET glimmerset)
     target_link_libraries(wayland_test_bare_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
     set_target_properties(wayland_test_bare_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+    # A compositor as small as a screen locker's own (no seat, no xdg shell, the connection
+    # handed over in WAYLAND_SOCKET), which runs the saver as the lock's background.
+    set(LOCKER_PROTOCOL_SOURCES "")
+    foreach(protocol wlr-layer-shell-unstable-v1 xdg-output-unstable-v1)
+      set(header ${WAYLAND_GENERATED}/${protocol}-server-protocol.h)
+      if(protocol STREQUAL "wlr-layer-shell-unstable-v1")
+        set(xml ${CMAKE_SOURCE_DIR}/src/platform/wayland/protocols/${protocol}.xml)
+      else()
+        set(xml ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/${protocol}.xml)
+      endif()
+      add_custom_command(OUTPUT ${header} COMMAND ${WAYLAND_SCANNER} server-header ${xml} ${header}
+                         DEPENDS ${xml} VERBATIM)
+      list(APPEND LOCKER_PROTOCOL_SOURCES ${header} ${WAYLAND_GENERATED}/${protocol}-protocol.c)
+    endforeach()
+    # The layer shell's popups are xdg-shell's.
+    add_executable(wayland_test_locker_compositor tests/wayland/test_locker_compositor.c ${LOCKER_PROTOCOL_SOURCES}
+                   ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
+    target_include_directories(wayland_test_locker_compositor SYSTEM PRIVATE ${WAYLAND_GENERATED})
+    target_link_libraries(wayland_test_locker_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
+    set_target_properties(wayland_test_locker_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
     # A client that holds off idle, as a video player does: an idle inhibitor on a window of its own.
     set(TEST_INHIBITOR_SOURCES "")
     glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml

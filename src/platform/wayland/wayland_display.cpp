@@ -161,7 +161,13 @@ bool openSaver(const std::string& outputName, std::string& error) {
     // alone, not the programs a REPEAT or the show starts.
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) d.activationToken = token;
     unsetenv("XDG_ACTIVATION_TOKEN");
+    // libwayland takes WAYLAND_SOCKET over WAYLAND_DISPLAY, and clears it.
+    d.handedOver = std::getenv("WAYLAND_SOCKET") != nullptr;
     d.display = wl_display_connect(nullptr);
+    if (d.display == nullptr && d.handedOver) {
+        error = "the Wayland connection handed over in WAYLAND_SOCKET cannot be used";
+        return false;
+    }
     if (d.display == nullptr) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
         error = std::string("cannot connect to the Wayland display '") + (name ? name : "wayland-0") +
@@ -209,6 +215,10 @@ bool openSaver(const std::string& outputName, std::string& error) {
     d.showOutput = described[static_cast<std::size_t>(chosen)];
     for (OutputRecord* record : described) record->show = outputName.empty() || record == d.showOutput;
     d.started = true;
+    if (d.handedOver) common::logDecision("connection: handed over in WAYLAND_SOCKET");
+    // A screen locker's own compositor has no seat: then no input comes, and only the
+    // connection or an end signal ends the run.
+    if (d.seat == nullptr) common::logDecision("no seat: only the connection or an end signal ends the run");
     common::logDecision(d.layerShell != nullptr ? "surfaces: the layer shell's overlay layer"
                                                 : "surfaces: full-screen xdg toplevels (no layer shell)");
     for (OutputRecord* record : described) {
@@ -227,7 +237,15 @@ bool openSaver(const std::string& outputName, std::string& error) {
     return true;
 }
 
-bool restartRequested() { return saverLoop.restartAllowed(); }
+// A REPEAT runs the program again in place; a connection handed over would not survive
+// that (and the new run would look for a display of its own, not the locker's), so there
+// the run ends instead and whoever handed it over starts the saver again.
+bool restartRequested() {
+    if (!saverLoop.restartAllowed()) return false;
+    if (!saverDisplay.handedOver) return true;
+    common::logDecision("a REPEAT ends the run: the connection was handed over, its owner starts the saver again");
+    return false;
+}
 
 void closeSaver() {
     SaverDisplay& d = saverDisplay;

@@ -14,20 +14,25 @@ namespace {
 class SaverConnection final : public common::LoopConnection {
 public:
     int prepareWait(bool&) override {
-        if (!dispatchQueued() || !prepareRead(nullptr, dispatchQueued)) return -1;
-        return wl_display_get_fd(saverDisplay.display);
+        if (dispatchQueued() && prepareRead(nullptr, dispatchQueued)) return wl_display_get_fd(saverDisplay.display);
+        lost();
+        return -1;
     }
     bool finishWait(bool readable) override {
         SaverDisplay& d = saverDisplay;
-        if (!readable) {
+        if (!readable)
             wl_display_cancel_read(d.display);
-        } else if (wl_display_read_events(d.display) < 0) {
-            return false;
-        }
-        return dispatchQueued();
+        else if (wl_display_read_events(d.display) < 0)
+            return lost();
+        return dispatchQueued() || lost();
     }
 
 private:
+    // Said (with --verbose) as every other reason is; the loop ends the run. False.
+    static bool lost() {
+        endRun("the connection to the compositor was lost");
+        return false;
+    }
     // Both queues: the default one (outputs, surfaces, input) and the buffers' releases.
     static bool dispatchQueued() {
         SaverDisplay& d = saverDisplay;

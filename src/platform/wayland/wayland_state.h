@@ -84,6 +84,9 @@ struct SaverDisplay {
     xdg_activation_v1* activation = nullptr;   // gives the show's window the keyboard
     zxdg_output_manager_v1* xdgOutputManager = nullptr;  // outputs' names where wl_output has none
     std::string activationToken;               // XDG_ACTIVATION_TOKEN, taken at start-up
+    // The connection came ready-made in WAYLAND_SOCKET (a screen locker runs the saver so, as
+    // its background, under a compositor of its own): it dies with this process.
+    bool handedOver = false;
     wl_seat* seat = nullptr;
     std::uint32_t seatName = 0;
     wl_pointer* pointer = nullptr;
