@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "display/frame_buffer.h"
@@ -219,11 +221,6 @@ void closeAsTheWindowDoes() {
 }  // namespace
 
 TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
-#ifdef _WIN32
-    // Under Wine this test hung once inside the whole suite (alone it passes in half a
-    // second); until that is understood it runs on Linux, natively and under the sanitizers.
-    GTEST_SKIP() << "not run in the Windows build";
-#endif
     // The close finds no run yet, and decides while the worker stands just before its run
     // begins: the run must not begin, and the close must go through.
     headless::reset();
@@ -261,4 +258,93 @@ TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
     }
     processEntry = nullptr;
     resetWorkerState();
+}
+
+// Threads and a close that never waits: what a stopped worker leaves behind, and a close
+// that cannot stop its worker.
+namespace {
+
+// Waits until `done` holds, at most `limit` (only a bound on a hang).
+template <class Done>
+bool waitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::atomic<unsigned> spins{0};
+
+void processWithoutWaitPoints() {
+    entryRan = 1;
+    for (;;) spins.fetch_add(1, std::memory_order_relaxed);  // never a sleep, a present or a checkpoint
+}
+
+// In a program of its own: a whole run, closed from outside once its process runs, whose
+// process never comes to a wait point. The close must end the program; if it waits, the
+// watchdog ends it with another code, so that the test fails instead of hanging.
+[[noreturn]] void closeARunThatNeverWaits() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::fprintf(stderr, "the close still waits for the worker after 30 s\n");
+        std::_Exit(99);
+    }).detach();
+    headless::reset();
+    headless::setScreenSize(320, 200);
+    entryRan = 0;
+    initialiseApplication(processWithoutWaitPoints);
+    std::thread([] {
+        while (entryRan.load() == 0) std::this_thread::yield();
+        headless::postFromOutside(msg::Close, 0, 0);
+    }).detach();
+    runEntry({L"/x/glimmerset", L"/s"}, 1);
+    std::fprintf(stderr, "the run ended as if its worker had stopped\n");
+    std::_Exit(98);
+}
+
+}  // namespace
+
+TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
+    // Stopped before its process began, a worker holds no show state: its thread ends, so
+    // dropped runs do not pile up threads (a long test run would run out of them).
+    headless::reset();
+    resetWorkerState();
+    const int before = workerThreadsAlive();  // workers parked by earlier tests stay
+    for (int round = 0; round < 20; ++round) {
+        resetWorkerState();
+        probeState = 0;
+        entryRan = 0;
+        processEntry = countingProcess;
+        setRunBeginProbe(waitAtRunBegin);
+        startWorker();
+        while (probeState.load() != 1) std::this_thread::yield();
+        dropWorkerBeforeStart();
+        probeState = 2;
+    }
+    setRunBeginProbe(nullptr);
+    EXPECT_TRUE(waitUntil([&] { return workerThreadsAlive() == before; }))
+        << workerThreadsAlive() - before << " dropped workers still have their threads";
+    EXPECT_EQ(entryRan.load(), 0);
+
+    // Stopped inside its process, it holds the show's state and must never run show code
+    // again, nor unwind through it: it stays parked.
+    resetWorkerState();
+    entryRan = 0;
+    processEntry = countingProcess;
+    startWorker();
+    ASSERT_TRUE(waitUntil([] { return processEnded.load() == 0 && entryRan.load() == 1; }));
+    stopProcess();
+    EXPECT_EQ(closeAllowed.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(workerThreadsAlive(), before + 1);
+    processEntry = nullptr;
+    resetWorkerState();
+}
+
+TEST(WorkerCloseDeathTest, ACloseEndsTheProgramWhenTheWorkerNeverReachesAWaitPoint) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(closeARunThatNeverWaits(), ::testing::ExitedWithCode(stuckCloseExitCode),
+                "glimmerset: the show did not stop within 2 seconds of the close");
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/common/native_threads.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/messages.h"
 
@@ -517,10 +518,11 @@ std::uint32_t tickCount() { return milliseconds(); }
 void sleepMilliseconds(unsigned ms) { advanceBy(ms); }
 void raiseTimerResolution() {}
 
-bool startThread(void (*body)()) {
-    std::thread(body).detach();
-    return true;
-}
+// Started as the saver starts its worker (on Windows a CreateThread thread), so that the
+// tests run the worker the way the saver does.
+bool startThread(void (*body)()) { return common::startDetachedThread(body); }
+std::uint64_t currentThreadId() { return common::currentThreadId(); }
+void endProcessAtOnce(int code, const std::string& line) { common::endProcessAtOnce(code, line); }
 
 std::uint16_t asyncKeyState(int virtualKey) {
     std::lock_guard<std::mutex> g(state->lock);
