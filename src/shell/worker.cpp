@@ -44,6 +44,7 @@ struct WorkerControl {
     // runtime's emulated thread-locals of a new thread were seen to read as unset while
     // another thread ended, and a worker that does not know itself marks no wait point.
     std::atomic<std::uint64_t> thread{0};
+    std::atomic<bool> threadEnded{false};  // its thread has returned (it will never park)
     void (*entry)() = nullptr;  // processEntry when the worker was started
 };
 
@@ -56,7 +57,6 @@ std::atomic<WorkerControl*> currentWorker{nullptr};  // the worker of this run
 // systems): it must take the record made for it, never a later run's, or none.
 std::atomic<WorkerControl*> startingWorker{nullptr};
 std::atomic<void (*)()> runBeginProbe{nullptr};
-std::atomic<int> threadsAlive{0};
 
 // The calling thread's record if it is this run's worker. Only this run's worker runs show
 // code; any other thread (the user-interface thread, a worker of an earlier run on its way
@@ -125,11 +125,12 @@ void runWorker(WorkerControl& c) {
 void workerBody() {
     WorkerControl* c = startingWorker.exchange(nullptr);
     if (c == nullptr) return;  // its run was reset before the thread began
-    ++threadsAlive;
     c->thread = platform::currentThreadId();
     runWorker(*c);
     c->thread = 0;  // the id may go to another thread once this one has ended
-    --threadsAlive;
+    // Gone for good: a close that still comes for this worker has nothing to wait for.
+    c->state = stateStopped;
+    c->threadEnded = true;
 }
 
 }  // namespace
@@ -160,7 +161,10 @@ bool workerStopped() {
     return c && c->stopPending.load() != 0;
 }
 
-int workerThreadsAlive() { return threadsAlive.load(); }
+bool workerThreadEnded() {
+    const WorkerControl* c = currentWorker.load();
+    return c && c->threadEnded.load();
+}
 
 void workerWaitBegin() {
     WorkerControl* c = ownRecord();

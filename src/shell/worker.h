@@ -43,7 +43,7 @@ void setRunBeginProbe(void (*probe)());
 
 bool onWorkerThread();
 bool workerStopped();     // a stop has been requested (tests and diagnostics)
-int workerThreadsAlive(); // worker threads that have begun and not ended: running or parked
+bool workerThreadEnded(); // this run's worker thread has returned (tests and diagnostics)
 void workerWaitBegin();
 void workerWaitEnd();
 void workerCheckpoint();  // a wait point of zero length: the frame boundary

@@ -310,8 +310,6 @@ TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
     // Stopped before its process began, a worker holds no show state: its thread ends, so
     // dropped runs do not pile up threads (a long test run would run out of them).
     headless::reset();
-    resetWorkerState();
-    const int before = workerThreadsAlive();  // workers parked by earlier tests stay
     for (int round = 0; round < 20; ++round) {
         resetWorkerState();
         probeState = 0;
@@ -322,11 +320,10 @@ TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
         while (probeState.load() != 1) std::this_thread::yield();
         dropWorkerBeforeStart();
         probeState = 2;
+        EXPECT_TRUE(waitUntil(workerThreadEnded)) << "round " << round << ": the dropped worker's thread is still there";
+        EXPECT_EQ(entryRan.load(), 0);
     }
     setRunBeginProbe(nullptr);
-    EXPECT_TRUE(waitUntil([&] { return workerThreadsAlive() == before; }))
-        << workerThreadsAlive() - before << " dropped workers still have their threads";
-    EXPECT_EQ(entryRan.load(), 0);
 
     // Stopped inside its process, it holds the show's state and must never run show code
     // again, nor unwind through it: it stays parked.
@@ -338,7 +335,7 @@ TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
     stopProcess();
     EXPECT_EQ(closeAllowed.load(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(workerThreadsAlive(), before + 1);
+    EXPECT_FALSE(workerThreadEnded());
     processEntry = nullptr;
     resetWorkerState();
 }
