@@ -320,7 +320,10 @@ TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
         while (probeState.load() != 1) std::this_thread::yield();
         dropWorkerBeforeStart();
         probeState = 2;
-        EXPECT_TRUE(waitUntil(workerThreadEnded)) << "round " << round << ": the dropped worker's thread is still there";
+        if (!waitUntil(workerThreadEnded)) {
+            setRunBeginProbe(nullptr);
+            FAIL() << "round " << round << ": the dropped worker's thread is still there";
+        }
         EXPECT_EQ(entryRan.load(), 0);
     }
     setRunBeginProbe(nullptr);
