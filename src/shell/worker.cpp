@@ -30,6 +30,8 @@ constexpr auto stopLimit = std::chrono::seconds(2);
 constexpr const char* stopLimitLine =
     "glimmerset: the show did not stop within 2 seconds of the close; the program ends without it";
 
+}  // namespace
+
 // One record per worker: a worker that is still returning from its last send must not
 // touch the record of the next run's worker (tests and tools run many shows in a process).
 struct WorkerControl {
@@ -47,6 +49,8 @@ struct WorkerControl {
     std::atomic<bool> threadEnded{false};  // its thread has returned (it will never park)
     void (*entry)() = nullptr;  // processEntry when the worker was started
 };
+
+namespace {
 
 // One record per run, never destroyed: a parked worker, or one still returning from its
 // last send while the process exits, may look at its record at any time.
@@ -166,31 +170,28 @@ bool workerThreadEnded() {
     return c && c->threadEnded.load();
 }
 
-void workerWaitBegin() {
+WorkerControl* workerWaitBegin() {
     WorkerControl* c = ownRecord();
     if (c && !beginWait(*c)) parkForever();
+    return c;
 }
 
-void workerWaitEnd() {
-    WorkerControl* c = ownRecord();
-    if (c && !endWait(*c)) parkForever();
+void workerWaitEnd(WorkerControl* waiting) {
+    if (waiting && !endWait(*waiting)) parkForever();
 }
 
-void workerCheckpoint() {
-    workerWaitBegin();
-    workerWaitEnd();
-}
+void workerCheckpoint() { workerWaitEnd(workerWaitBegin()); }
 
 void sleepMs(unsigned ms) {
-    workerWaitBegin();
+    WorkerControl* const waiting = workerWaitBegin();
     platform::sleepMilliseconds(ms);
-    workerWaitEnd();
+    workerWaitEnd(waiting);
 }
 
 void sendCloseToMainWindow() {
-    workerWaitBegin();
+    WorkerControl* const waiting = workerWaitBegin();
     platform::sendMessage(mainWindow, msg::Close, 0, 0);
-    workerWaitEnd();
+    workerWaitEnd(waiting);
 }
 
 void startWorker() {

@@ -44,8 +44,14 @@ void setRunBeginProbe(void (*probe)());
 bool onWorkerThread();
 bool workerStopped();     // a stop has been requested (tests and diagnostics)
 bool workerThreadEnded(); // this run's worker thread has returned (tests and diagnostics)
-void workerWaitBegin();
-void workerWaitEnd();
+// A wait point: workerWaitBegin hands the worker's record (opaque here; null on any other
+// thread) to the workerWaitEnd of the same wait point. The worker leaves its wait through
+// that record, not by looking itself up again: a run reset while its worker waited (tests
+// run many shows in one process) has another current worker, and a stopped worker that no
+// longer found its own record would go on running show code.
+struct WorkerControl;
+WorkerControl* workerWaitBegin();
+void workerWaitEnd(WorkerControl* waiting);
 void workerCheckpoint();  // a wait point of zero length: the frame boundary
 
 // Being the worker is a property of the calling thread: its id, kept in the worker's
@@ -67,8 +73,8 @@ void sendCloseToMainWindow();
 // worker that was stopped meanwhile never runs show code after it.
 template <class Call>
 auto atWaitPoint(Call&& call) {
-    workerWaitBegin();
+    WorkerControl* const waiting = workerWaitBegin();
     auto result = call();
-    workerWaitEnd();
+    workerWaitEnd(waiting);
     return result;
 }

@@ -343,6 +343,49 @@ TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
     resetWorkerState();
 }
 
+namespace {
+
+std::atomic<bool> holdTheWait{false};
+std::atomic<int> waitsLeft{0};
+
+// A process whose every wait lasts until the test lets it go.
+void processWaitingOnTheTest() {
+    entryRan = 1;
+    for (;;) {
+        atWaitPoint([] {
+            while (holdTheWait.load()) std::this_thread::yield();
+            return 0;
+        });
+        ++waitsLeft;
+    }
+}
+
+}  // namespace
+
+TEST(WorkerStartTest, AWorkerStoppedInItsWaitStaysThereWhenANewRunBegins) {
+    // The close takes the worker inside its wait; the next run begins before that wait
+    // ends. Leaving it, the worker must still find itself stopped, not go on with the old
+    // run's show beside the new one.
+    headless::reset();
+    resetWorkerState();
+    entryRan = 0;
+    waitsLeft = 0;
+    holdTheWait = true;
+    processEntry = processWaitingOnTheTest;
+    startWorker();
+    ASSERT_TRUE(waitUntil([] { return entryRan.load() == 1; }));
+    stopProcess();
+    resetWorkerState();
+    processEntry = countingProcess;
+    startWorker();
+    holdTheWait = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(waitsLeft.load(), 0) << "the stopped worker went on after its wait";
+    closeAsTheWindowDoes();
+    processEntry = nullptr;
+    resetWorkerState();
+}
+
 TEST(WorkerCloseDeathTest, ACloseEndsTheProgramWhenTheWorkerNeverReachesAWaitPoint) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(closeARunThatNeverWaits(), ::testing::ExitedWithCode(stuckCloseExitCode),
