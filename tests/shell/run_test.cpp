@@ -21,6 +21,17 @@ namespace headless = platform::headless;
 
 namespace {
 
+// Waits until `done` holds, at most `limit` (only a bound on a hang).
+template <class Done>
+bool waitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 std::atomic<int> framesDrawn{0};
 std::atomic<int> tearDownRan{0};
 std::atomic<int> afterErrorRan{0};
@@ -231,7 +242,10 @@ TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
     setRunBeginProbe(waitAtRunBegin);
     startWorker();
     const bool running = processEnded.load() == 0;
-    while (probeState.load() != 1) std::this_thread::yield();
+    if (!waitUntil([] { return probeState.load() == 1; })) {
+        setRunBeginProbe(nullptr);
+        FAIL() << "the worker never came to the begin of its run";
+    }
     ASSERT_FALSE(running);
     dropWorkerBeforeStart();
     EXPECT_EQ(closeAllowed.load(), 1) << "the close was refused: the window would stay";
@@ -263,17 +277,6 @@ TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
 // Threads and a close that never waits: what a stopped worker leaves behind, and a close
 // that cannot stop its worker.
 namespace {
-
-// Waits until `done` holds, at most `limit` (only a bound on a hang).
-template <class Done>
-bool waitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto giveUp = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::atomic<unsigned> spins{0};
 
@@ -317,7 +320,10 @@ TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
         processEntry = countingProcess;
         setRunBeginProbe(waitAtRunBegin);
         startWorker();
-        while (probeState.load() != 1) std::this_thread::yield();
+        if (!waitUntil([] { return probeState.load() == 1; })) {
+            setRunBeginProbe(nullptr);
+            FAIL() << "round " << round << ": the worker never came to the begin of its run";
+        }
         dropWorkerBeforeStart();
         probeState = 2;
         if (!waitUntil(workerThreadEnded)) {
