@@ -18,9 +18,11 @@ else()
   set(GLIMMERSET_WINDOWS_ARCH win32)
 endif()
 
-# The Win32 backend, with the common picture decoder and scaler it shares with Linux.
+# The Win32 backend, with the common picture decoder and scaler it shares with Linux, and
+# the threads the tests' headless platform starts the same way.
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 add_library(glimmerset_win32 STATIC ${WIN32_SOURCES}
+  ${CMAKE_SOURCE_DIR}/src/platform/common/native_threads.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/common/picture_bytes.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/common/bitmap_resource.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/common/picture_scale.cpp

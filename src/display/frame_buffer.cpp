@@ -69,9 +69,9 @@ void presentRect(int x, int y, int width, int height) {
 }
 
 void awaitFrameTurn() {
-    workerWaitBegin();
+    WorkerControl* const waiting = workerWaitBegin();
     platform::awaitFrameTurn();
-    workerWaitEnd();
+    workerWaitEnd(waiting);
 }
 
 void keepPresentedPicture(int left, int top, int right, int bottom) {
@@ -85,12 +85,12 @@ void keepWholePresentedPicture() {
 }
 
 void present() {
-    workerWaitBegin();  // the copy may wait for the window's thread
+    WorkerControl* const waiting = workerWaitBegin();  // the copy may wait for the window's thread
     if (fullPresentPending) {
         presentRect(0, 0, bufferWidth, bufferHeight);
         fullPresentPending = 0;
     } else {
         presentRect(viewLeft, viewTop, viewWidth, viewHeight);
     }
-    workerWaitEnd();
+    workerWaitEnd(waiting);
 }

@@ -59,9 +59,9 @@ void resetProcessState() {
 bool processSetUp() {
     std::wstring failure;
     if (!checkProcessor(failure)) {
-        workerWaitBegin();  // a close from outside may come while the message shows
+        WorkerControl* const waiting = workerWaitBegin();  // a close from outside may come while the message shows
         platform::messageBox(mainWindow, failure, app.windowName, platform::MessageIcon::None);
-        workerWaitEnd();
+        workerWaitEnd(waiting);
         requestClose();
         return false;
     }

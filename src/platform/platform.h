@@ -119,8 +119,16 @@ std::uint32_t tickCount();                           // system tick count
 void sleepMilliseconds(unsigned ms);
 void raiseTimerResolution();
 
-// --- threads -------------------------------------------------------------------------
+// --- threads and the process ----------------------------------------------------------
 bool startThread(void (*body)());                    // detached; never joined
+// The calling thread's id: never 0, and unique among the threads that are running. Where
+// the worker is a fiber of the user-interface thread (the web page), both sides have one.
+std::uint64_t currentThreadId();
+// Writes `line` (one line, without its end) where the program's diagnostics go (standard
+// error; on Windows also the debugger's output) and ends the whole process at once with
+// `code`: every thread, no static destructors, no library's exit code. For a thread that
+// cannot be stopped and may hold any lock; it does not return.
+void endProcessAtOnce(int code, const std::string& line);
 
 // --- keyboard ------------------------------------------------------------------------
 std::uint16_t asyncKeyState(int virtualKey);         // non-zero while down or pressed since last query

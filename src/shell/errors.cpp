@@ -7,9 +7,9 @@
 #include "shell/worker.h"
 
 void reportRuntimeError(const std::wstring& text) {
-    workerWaitBegin();
+    WorkerControl* const waiting = workerWaitBegin();
     platform::messageBox(mainWindow, text, L"Process Runtime Error", platform::MessageIcon::Error);
-    workerWaitEnd();
+    workerWaitEnd(waiting);
     // On the worker this close stops the worker inside the send: the code that failed
     // never continues.
     sendCloseToMainWindow();

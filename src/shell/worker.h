@@ -9,7 +9,14 @@
 // it is stopped at its next wait point — a sleep, a synchronous send, a message box, a
 // present, or the checkpoint at each frame boundary — and parked there for good. Every
 // such point is bracketed by workerWaitBegin/workerWaitEnd; stopProcess returns once the
-// worker is inside one. Calls from any other thread pass straight through.
+// worker is inside one. Calls from any other thread pass straight through. A worker
+// stopped before its process began, or after it returned, holds no show state: its thread
+// ends instead of parking.
+//
+// A worker that does not reach a wait point within 2 seconds of the close never will;
+// the close then ends the whole process at once, with one line on standard error (on
+// Windows also the debugger's output) and exit code stuckCloseExitCode, rather than leave
+// the window procedure, and the show over the desktop, waiting for ever.
 #pragma once
 
 #include <atomic>
@@ -17,9 +24,13 @@
 extern std::atomic<int> processEnded;
 extern std::atomic<int> closeAllowed;
 
+// The exit code of a program whose close could not stop its show (see above).
+constexpr int stuckCloseExitCode = 3;
+
 void resetWorkerState();
-void startWorker();       // closeAllowed = 1; starts threadMain unless processEntry is empty
-void threadMain();        // sleep 10 ms, run processEntry, flags, send the close
+// closeAllowed = 1; unless processEntry is empty, starts the worker: it sleeps 10 ms, runs
+// processEntry, stores the flags and sends the close.
+void startWorker();
 void stopProcess();       // user-interface thread: stop the worker at its next wait point
 void requestClose();      // worker: end the run now (failed processor check)
 // A close that comes before the worker has begun its process (in its first sleep): the
@@ -32,16 +43,24 @@ void setRunBeginProbe(void (*probe)());
 
 bool onWorkerThread();
 bool workerStopped();     // a stop has been requested (tests and diagnostics)
-void workerWaitBegin();
-void workerWaitEnd();
+bool workerThreadEnded(); // this run's worker thread has returned (tests and diagnostics)
+// A wait point: workerWaitBegin hands the worker's record (opaque here; null on any other
+// thread) to the workerWaitEnd of the same wait point. The worker leaves its wait through
+// that record, not by looking itself up again: a run reset while its worker waited (tests
+// run many shows in one process) has another current worker, and a stopped worker that no
+// longer found its own record would go on running show code.
+struct WorkerControl;
+WorkerControl* workerWaitBegin();
+void workerWaitEnd(WorkerControl* waiting);
 void workerCheckpoint();  // a wait point of zero length: the frame boundary
 
-// Being the worker is a property of the calling thread. A backend that runs the worker as a
-// fiber on the user-interface thread (the web page has one thread) takes that property off
-// the thread whenever the worker gives up control and gives it back when the worker goes
-// on: the user-interface side's calls (a timer tick that presents) then pass straight
-// through every wait point, as they do on a thread of its own, instead of changing the
-// waiting worker's state. Nothing else calls these.
+// Being the worker is a property of the calling thread: its id, kept in the worker's
+// record. A backend that runs the worker as a fiber on the user-interface thread (the web
+// page has one thread) takes that property off the thread whenever the worker gives up
+// control and gives it back when the worker goes on: the user-interface side's calls (a
+// timer tick that presents) then pass straight through every wait point, as they do on a
+// thread of its own, instead of changing the waiting worker's state. Nothing else calls
+// these.
 void* takeWorkerIdentity();               // the calling thread's, which is no worker afterwards
 void giveWorkerIdentity(void* identity);  // what takeWorkerIdentity returned, or nullptr
 
@@ -54,8 +73,8 @@ void sendCloseToMainWindow();
 // worker that was stopped meanwhile never runs show code after it.
 template <class Call>
 auto atWaitPoint(Call&& call) {
-    workerWaitBegin();
+    WorkerControl* const waiting = workerWaitBegin();
     auto result = call();
-    workerWaitEnd();
+    workerWaitEnd(waiting);
     return result;
 }

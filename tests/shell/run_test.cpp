@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "display/frame_buffer.h"
@@ -26,6 +28,17 @@
 namespace headless = platform::headless;
 
 namespace {
+
+// Waits until `done` holds, at most `limit` (only a bound on a hang).
+template <class Done>
+bool waitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 std::atomic<int> framesDrawn{0};
 std::atomic<int> tearDownRan{0};
@@ -251,11 +264,6 @@ void closeAsTheWindowDoes() {
 }  // namespace
 
 TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
-#ifdef _WIN32
-    // Under Wine this test hung once inside the whole suite (alone it passes in half a
-    // second); until that is understood it runs on Linux, natively and under the sanitizers.
-    GTEST_SKIP() << "not run in the Windows build";
-#endif
     // The close finds no run yet, and decides while the worker stands just before its run
     // begins: the run must not begin, and the close must go through.
     headless::reset();
@@ -266,7 +274,10 @@ TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
     setRunBeginProbe(waitAtRunBegin);
     startWorker();
     const bool running = processEnded.load() == 0;
-    while (probeState.load() != 1) std::this_thread::yield();
+    if (!waitUntil([] { return probeState.load() == 1; })) {
+        setRunBeginProbe(nullptr);
+        FAIL() << "the worker never came to the begin of its run";
+    }
     ASSERT_FALSE(running);
     dropWorkerBeforeStart();
     EXPECT_EQ(closeAllowed.load(), 1) << "the close was refused: the window would stay";
@@ -293,4 +304,128 @@ TEST(WorkerStartTest, ACloseAsTheRunBeginsIsNeverRefused) {
     }
     processEntry = nullptr;
     resetWorkerState();
+}
+
+// Threads and a close that never waits: what a stopped worker leaves behind, and a close
+// that cannot stop its worker.
+namespace {
+
+std::atomic<unsigned> spins{0};
+
+void processWithoutWaitPoints() {
+    entryRan = 1;
+    for (;;) spins.fetch_add(1, std::memory_order_relaxed);  // never a sleep, a present or a checkpoint
+}
+
+// In a program of its own: a whole run, closed from outside once its process runs, whose
+// process never comes to a wait point. The close must end the program; if it waits, the
+// watchdog ends it with another code, so that the test fails instead of hanging.
+[[noreturn]] void closeARunThatNeverWaits() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::fprintf(stderr, "the close still waits for the worker after 30 s\n");
+        std::_Exit(99);
+    }).detach();
+    headless::reset();
+    headless::setScreenSize(320, 200);
+    entryRan = 0;
+    initialiseApplication(processWithoutWaitPoints);
+    std::thread([] {
+        while (entryRan.load() == 0) std::this_thread::yield();
+        headless::postFromOutside(msg::Close, 0, 0);
+    }).detach();
+    runEntry({L"/x/glimmerset", L"/s"}, 1);
+    std::fprintf(stderr, "the run ended as if its worker had stopped\n");
+    std::_Exit(98);
+}
+
+}  // namespace
+
+TEST(WorkerStartTest, AWorkerStoppedOutsideItsProcessEndsItsThread) {
+    // Stopped before its process began, a worker holds no show state: its thread ends, so
+    // dropped runs do not pile up threads (a long test run would run out of them).
+    headless::reset();
+    for (int round = 0; round < 20; ++round) {
+        resetWorkerState();
+        probeState = 0;
+        entryRan = 0;
+        processEntry = countingProcess;
+        setRunBeginProbe(waitAtRunBegin);
+        startWorker();
+        if (!waitUntil([] { return probeState.load() == 1; })) {
+            setRunBeginProbe(nullptr);
+            FAIL() << "round " << round << ": the worker never came to the begin of its run";
+        }
+        dropWorkerBeforeStart();
+        probeState = 2;
+        if (!waitUntil(workerThreadEnded)) {
+            setRunBeginProbe(nullptr);
+            FAIL() << "round " << round << ": the dropped worker's thread is still there";
+        }
+        EXPECT_EQ(entryRan.load(), 0);
+    }
+    setRunBeginProbe(nullptr);
+
+    // Stopped inside its process, it holds the show's state and must never run show code
+    // again, nor unwind through it: it stays parked.
+    resetWorkerState();
+    entryRan = 0;
+    processEntry = countingProcess;
+    startWorker();
+    ASSERT_TRUE(waitUntil([] { return processEnded.load() == 0 && entryRan.load() == 1; }));
+    stopProcess();
+    EXPECT_EQ(closeAllowed.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(workerThreadEnded());
+    processEntry = nullptr;
+    resetWorkerState();
+}
+
+namespace {
+
+std::atomic<bool> holdTheWait{false};
+std::atomic<int> waitsLeft{0};
+
+// A process whose every wait lasts until the test lets it go.
+void processWaitingOnTheTest() {
+    entryRan = 1;
+    for (;;) {
+        atWaitPoint([] {
+            while (holdTheWait.load()) std::this_thread::yield();
+            return 0;
+        });
+        ++waitsLeft;
+    }
+}
+
+}  // namespace
+
+TEST(WorkerStartTest, AWorkerStoppedInItsWaitStaysThereWhenANewRunBegins) {
+    // The close takes the worker inside its wait; the next run begins before that wait
+    // ends. Leaving it, the worker must still find itself stopped, not go on with the old
+    // run's show beside the new one.
+    headless::reset();
+    resetWorkerState();
+    entryRan = 0;
+    waitsLeft = 0;
+    holdTheWait = true;
+    processEntry = processWaitingOnTheTest;
+    startWorker();
+    ASSERT_TRUE(waitUntil([] { return entryRan.load() == 1; }));
+    stopProcess();
+    resetWorkerState();
+    processEntry = countingProcess;
+    startWorker();
+    holdTheWait = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(waitsLeft.load(), 0) << "the stopped worker went on after its wait";
+    closeAsTheWindowDoes();
+    processEntry = nullptr;
+    resetWorkerState();
+}
+
+TEST(WorkerCloseDeathTest, ACloseEndsTheProgramWhenTheWorkerNeverReachesAWaitPoint) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(closeARunThatNeverWaits(), ::testing::ExitedWithCode(stuckCloseExitCode),
+                "glimmerset: the show did not stop within 2 seconds of the close");
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/common/native_threads.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/messages.h"
 
@@ -534,14 +535,11 @@ std::uint32_t tickCount() {
 void sleepMilliseconds(unsigned ms) { advanceBy(ms); }
 void raiseTimerResolution() {}
 
-bool startThread(void (*body)()) {
-    try {
-        std::thread(body).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;  // the system would not start it
-    }
-}
+// Started as the saver starts its worker (on Windows a CreateThread thread), so that the
+// tests run the worker the way the saver does.
+bool startThread(void (*body)()) { return common::startDetachedThread(body); }
+std::uint64_t currentThreadId() { return common::currentThreadId(); }
+void endProcessAtOnce(int code, const std::string& line) { common::endProcessAtOnce(code, line); }
 
 std::uint16_t asyncKeyState(int virtualKey) {
     std::lock_guard<std::mutex> g(state->lock);

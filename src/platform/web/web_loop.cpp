@@ -125,6 +125,10 @@ std::intptr_t defaultWindowProcedure(WindowHandle window, unsigned message, WPar
 }
 
 bool startThread(void (*body)()) { return startWorkerFiber(body); }
+// The page's one thread: the worker fiber and the loop's side share its id, and the core
+// tells them apart by the identity the fiber takes and gives back (web_fiber.h).
+std::uint64_t currentThreadId() { return headless::currentThreadId(); }
+void endProcessAtOnce(int code, const std::string& line) { headless::endProcessAtOnce(code, line); }
 
 // Only the worker can wait: the user-interface side runs inside the browser's own turn.
 void sleepMilliseconds(unsigned ms) {

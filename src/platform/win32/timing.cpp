@@ -1,20 +1,13 @@
-// timing.cpp — window timers, the clocks, sleeps, the worker thread and the key state.
+// timing.cpp — window timers, the clocks, sleeps, the worker thread, the process's end
+// and the key state.
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "platform/common/native_threads.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_state.h"
 
 namespace platform::win32 {
-
-namespace {
-
-DWORD WINAPI threadTrampoline(LPVOID parameter) {
-    reinterpret_cast<void (*)()>(parameter)();
-    return 0;
-}
-
-}  // namespace
 
 // --- timers: window timers, whose ticks arrive as WM_TIMER on the window's thread -------
 
@@ -40,14 +33,10 @@ void raiseTimerResolution() { timeBeginPeriod(1); }
 
 // --- threads ---------------------------------------------------------------------------
 
-bool startThread(void (*body)()) {
-    if (body == nullptr) return false;
-    // Never joined and never ended from outside: a stopped worker parks itself.
-    const HANDLE thread = CreateThread(nullptr, 0, threadTrampoline, reinterpret_cast<LPVOID>(body), 0, nullptr);
-    if (thread == nullptr) return false;
-    CloseHandle(thread);
-    return true;
-}
+// Never joined and never ended from outside: a stopped worker parks itself.
+bool startThread(void (*body)()) { return common::startDetachedThread(body); }
+std::uint64_t currentThreadId() { return common::currentThreadId(); }
+void endProcessAtOnce(int code, const std::string& line) { common::endProcessAtOnce(code, line); }
 
 // --- keyboard --------------------------------------------------------------------------
 

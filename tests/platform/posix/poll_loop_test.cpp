@@ -1,6 +1,7 @@
 // The savers' one poll loop, with a connection of the test's own (a pipe): every reason
 // to end becomes one close from outside, calls from another thread are never left waiting,
-// a loop without its wake-up pipe says so, and a loop with nothing to do still beats.
+// a loop without its wake-up pipe says so, a loop with nothing to do still beats, and an
+// end signal ends the program even when the show cannot be stopped.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,14 +11,18 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "platform/common/posix/end_signals.h"
 #include "platform/common/posix/heartbeat.h"
 #include "platform/common/posix/poll_loop.h"
+#include "shell/app.h"
 #include "shell/messages.h"
+#include "shell/worker.h"
 
 namespace common = platform::common;
 
@@ -238,4 +243,56 @@ namespace {
 TEST(PollLoopTest, AnEndSignalEndsTheRunWithOneClose) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(signalEndsTheRun(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+std::atomic<int> showRuns{0};
+
+void showWithoutWaitPoints() {
+    showRuns = 1;
+    for (;;) {
+    }  // never a sleep, a present or a checkpoint
+}
+
+// The show's procedure as the core has it: a close stops the worker first.
+std::intptr_t stoppingProcedure(platform::WindowHandle window, unsigned message, platform::WParam w,
+                                platform::LParam l) {
+    if (message == msg::Close) {
+        if (processEnded.load() == 0) stopProcess();
+        else dropWorkerBeforeStart();
+        if (closeAllowed.load() == 1) return current->defaultWindowProcedure(window, message, w, l);
+        return 1;
+    }
+    return procedure(window, message, w, l);
+}
+
+// In a program of its own, as a saver runs: a worker that never reaches a wait point, and
+// SIGTERM. The loop's close cannot stop the worker, and nothing else reads the signals,
+// so the close itself must end the program. A close that waits on is ended by the
+// watchdog, with another code.
+[[noreturn]] void signalEndsARunThatNeverWaits() {
+    common::installEndSignals();
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::fprintf(stderr, "the close still waits for the worker after 30 s\n");
+        _exit(99);
+    }).detach();
+    LoopRun run;
+    if (!run.loop.adoptWindow(7, stoppingProcedure)) _exit(97);
+    resetWorkerState();
+    processEntry = showWithoutWaitPoints;
+    startWorker();
+    while (showRuns.load() == 0) std::this_thread::yield();
+    kill(getpid(), SIGTERM);
+    run.loop.runMessageLoop();
+    _exit(98);  // the loop ended as if the worker had stopped
+}
+
+}  // namespace
+
+TEST(PollLoopTest, AnEndSignalEndsTheProgramWhoseWorkerNeverWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(signalEndsARunThatNeverWaits(), ::testing::ExitedWithCode(stuckCloseExitCode),
+                "the show did not stop within 2 seconds of the close");
 }

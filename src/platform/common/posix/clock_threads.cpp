@@ -1,11 +1,13 @@
-// clock_threads.cpp — the steady clock, sleeps and the worker's thread of the Linux backends.
+// clock_threads.cpp — the steady clock, sleeps, the worker's thread and the process's end of
+// the Linux backends.
 #include "platform/common/posix/clock_threads.h"
 
 #include <sys/prctl.h>
 
 #include <chrono>
-#include <system_error>
 #include <thread>
+
+#include "platform/common/native_threads.h"
 
 namespace platform::posix {
 
@@ -24,14 +26,8 @@ void raiseTimerResolution() {
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
 }
 
-bool startThread(void (*body)()) {
-    if (body == nullptr) return false;
-    try {
-        std::thread(body).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
+bool startThread(void (*body)()) { return common::startDetachedThread(body); }
+std::uint64_t currentThreadId() { return common::currentThreadId(); }
+void endProcessAtOnce(int code, const std::string& line) { common::endProcessAtOnce(code, line); }
 
 }  // namespace platform::posix
