@@ -9,7 +9,6 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "platform/common/native_threads.h"
