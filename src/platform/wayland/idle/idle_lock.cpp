@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/common/decision_log.h"
 #include "platform/wayland/idle/idle_sources.h"
@@ -68,7 +69,8 @@ void setDesktopActive(LockWatch& l, int index, bool active) {
     l.desktopActive[index] = active;
     const bool after = l.desktopActive[0] || l.desktopActive[1];
     if (before == after) return;
-    common::logDecision(std::string(desktopLockers[index].service) + (after ? " says the screen is locked" : " says the screen is unlocked"));
+    common::logDecision(std::string(desktopLockers[index].service) +
+                        (after ? " says the screen is locked" : " says the screen is unlocked"));
     l.events->push_back(after ? IdleEvent::DesktopLocked : IdleEvent::DesktopUnlocked);
 }
 
@@ -105,7 +107,8 @@ int onLockedHintAnswered(sd_bus_message* reply, void* data, sd_bus_error*) {
     LockWatch& l = *static_cast<LockWatch*>(data);
     bool locked = false;
     if (sd_bus_message_is_method_error(reply, nullptr) || !readLockedVariant(reply, locked)) {
-        sayOnce(l.saidNoLogind, "logind cannot say whether the session is locked (" + errorOf(reply) + "): taken as unlocked");
+        sayOnce(l.saidNoLogind,
+                "logind cannot say whether the session is locked (" + errorOf(reply) + "): taken as unlocked");
         locked = false;
     }
     setLogindLocked(l, locked);
@@ -159,7 +162,8 @@ int onSessionFound(sd_bus_message* reply, void* data, sd_bus_error*) {
             l.sessionStep = LockWatch::byAuto;
             findSession(l);
         } else {
-            sayOnce(l.saidNoLogind, "logind finds no session for the watcher (" + errorOf(reply) + "): taken as unlocked");
+            sayOnce(l.saidNoLogind,
+                    "logind finds no session for the watcher (" + errorOf(reply) + "): taken as unlocked");
         }
         return 0;
     }
@@ -189,7 +193,9 @@ void findSession(LockWatch& l) {
     else
         r = callAsync(l.system, logindService, logindPath, logindManager, "GetSession", onSessionFound, &l, "s", "auto",
                       nullptr, 0);
-    if (r < 0) sayOnce(l.saidNoLogind, std::string("cannot ask logind for the session: ") + std::strerror(-r) + "; taken as unlocked");
+    if (r < 0)
+        sayOnce(l.saidNoLogind,
+                std::string("cannot ask logind for the session: ") + std::strerror(-r) + "; taken as unlocked");
 }
 
 void startLogind(LockWatch& l) {
@@ -300,13 +306,14 @@ void openLockWatch(LockWatch& l, IdleEvents& events) {
     }
     if (const int r = sd_bus_open_user(&l.session); r < 0) {
         l.session = nullptr;
-        common::logDecision(std::string("no session bus (") + std::strerror(-r) + "): the desktop's lock screen not followed");
+        common::logDecision(std::string("no session bus (") + std::strerror(-r) +
+                            "): the desktop's lock screen not followed");
         return;
     }
     for (int i = 0; i < desktopLockerCount; ++i) {
         const DesktopLocker& d = desktopLockers[i];
-        // Matched by interface, not sender: the service sends from its unique name. The
-        // owner's changes come first, so that a locker that comes up later is asked then.
+        // ActiveChanged is matched by interface on any path (KDE's service is at two). The
+        // owner's changes are matched first, so that a locker that comes up later is asked then.
         if (sd_bus_add_match_async(l.session, &l.lockerOwner[i], ownerMatch(d.service).c_str(), onLockerOwnerChanged,
                                    nullptr, &l.refs[i]) < 0 ||
             sd_bus_match_signal_async(l.session, &l.activeChanged[i], nullptr, nullptr, d.interface, "ActiveChanged",

@@ -1,8 +1,9 @@
 // idle_watcher.cpp — the idle watcher's one poll loop: the end signals' signalfd, the
 // compositor's connection, GNOME's session bus where that is where idle comes from, the
-// buses that say whether the session is locked, and the saver child's pidfd and heartbeat. Events are fed to the rules (idle_rules.h) in the
-// order they came. Before the loop, the start: a session that is not ready yet is waited
-// for (its compositor) or left to the user manager's restart (its name).
+// buses that say whether the session is locked, and the saver child's pidfd and heartbeat.
+// Events are fed to the rules (idle_rules.h) in the order they came. Before the loop, the
+// start: a session that is not ready yet is waited for (its compositor) or left to the
+// user manager's restart (its name).
 #include "platform/wayland/idle/idle_watcher.h"
 
 #include <poll.h>
