@@ -129,6 +129,12 @@ if(TARGET glimmerset)
     add_executable(test_idle_monitor tests/wayland/test_idle_monitor.c)
     target_link_libraries(test_idle_monitor PRIVATE PkgConfig::LIBSYSTEMD)
     set_target_properties(test_idle_monitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+    # A desktop's screen saver service (GNOME's or KDE's lock screen) as far as the idle
+    # watcher asks it, for a test's session bus: active and inactive on command.
+    add_executable(test_screensaver tests/wayland/test_screensaver.c)
+    target_link_libraries(test_screensaver PRIVATE PkgConfig::LIBSYSTEMD)
+    set_target_properties(test_screensaver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endif()
 

@@ -1,6 +1,7 @@
 // The idle watcher's decisions: one saver per idle, activity before the next, inhibitors
 // holding it off, a failing saver reported once and never restarted in a loop, a silent
-// saver ended only while the user is back, failed watches retried and said once, and which
+// saver ended only while the user is back, no saver behind a lock, failed watches retried
+// and said once, and which
 // sessions are watched, waited for or refused.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ using namespace platform::wayland::idle;
 // Plays a script of events and writes what the rules answered: S a start, R a report, . nothing.
 // i idle, a activity, h inhibited, u not inhibited, 0/2/9 the saver ended with that code
 // (9 stands for 128 + SIGKILL), k the session manager asked about its inhibitors, H the
-// saver found hung (its end then follows as 9).
+// saver found hung (its end then follows as 9), L/l logind's LockedHint true/false, D/d the
+// desktop's screen saver service active/not.
 std::string play(const std::string& script) {
     IdleRules rules;
     std::string out;
@@ -31,6 +33,10 @@ std::string play(const std::string& script) {
             case 'u': action = onInhibitedChanged(rules, false); break;
             case 'k': onInhibitorsAsked(rules); break;
             case 'H': report = onSaverHung(rules); break;
+            case 'L': onLockChanged(rules, LockSource::Session, true); break;
+            case 'l': onLockChanged(rules, LockSource::Session, false); break;
+            case 'D': onLockChanged(rules, LockSource::Desktop, true); break;
+            case 'd': onLockChanged(rules, LockSource::Desktop, false); break;
             case '0': report = onSaverEnded(rules, 0); break;
             case '2': report = onSaverEnded(rules, 2); break;
             case '9': report = onSaverEnded(rules, 128 + 9); break;
@@ -69,6 +75,18 @@ TEST(IdleRules, ScriptsOfEvents) {
         {"iaH9iaH9", "S.R.S...", "a second hang in a row is not reported again"},
         {"iaH9ia0iaH9", "S.R.S..S.R.", "after a good run a hang is reported again"},
         {"iaH9ia9", "S.R.S.R", "a saver killed by someone else after a hang is a failure of its own"},
+        // No saver behind a lock; an unlock is the user's return, so the next idle starts it.
+        {"Li", "..", "logind's lock: idle starts nothing"},
+        {"Di", "..", "the desktop's lock: idle starts nothing"},
+        {"Lil", "...", "an unlock while the session is still idle starts nothing"},
+        {"Lili", "...S", "the next idle after the unlock starts it"},
+        {"Didai", "....S", "the same for the desktop's lock, with activity in between"},
+        {"LDild", ".....", "still locked by the other source: nothing"},
+        {"LDildi", ".....S", "both gone: the next idle starts it"},
+        {"Lhiu", "....", "an inhibitor gone behind a lock starts nothing"},
+        {"iL0li", "S...S", "a lock over a running saver, its end, the unlock: the next idle starts it"},
+        {"il0i", "S...", "an unlock with no lock before it is no return"},
+        {"LiaiLi", "......", "a second lock while locked changes nothing"},
     };
     for (const Case& c : cases) EXPECT_EQ(play(c.script), c.answers) << c.script << ": " << c.why;
 }

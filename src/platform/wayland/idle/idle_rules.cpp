@@ -11,7 +11,8 @@ namespace {
 constexpr int firstRetryMs = 1000;
 
 IdleAction startIfDue(const IdleRules& rules) {
-    return rules.idle && rules.armed && !rules.inhibited && !rules.askingInhibitors && !rules.saverRunning
+    return rules.idle && rules.armed && !rules.inhibited && !rules.askingInhibitors && !rules.saverRunning &&
+                   !sessionLocked(rules)
                ? IdleAction::StartSaver
                : IdleAction::None;
 }
@@ -38,6 +39,15 @@ IdleAction onInhibitedChanged(IdleRules& rules, bool inhibited) {
     rules.askingInhibitors = false;
     return startIfDue(rules);  // an inhibitor gone while the session is still idle: the saver starts
 }
+
+void onLockChanged(IdleRules& rules, LockSource source, bool locked) {
+    bool& flag = source == LockSource::Session ? rules.lockedBySession : rules.lockedByDesktop;
+    const bool wasLocked = sessionLocked(rules);
+    flag = locked;
+    if (wasLocked && !sessionLocked(rules)) onSessionResumed(rules);
+}
+
+bool sessionLocked(const IdleRules& rules) { return rules.lockedBySession || rules.lockedByDesktop; }
 
 void onSaverStarted(IdleRules& rules) {
     rules.saverRunning = true;

@@ -4,7 +4,8 @@
 // is one to watch at all.
 //
 // The watcher feeds the rules what it learns: the session went idle, the user came back, a
-// desktop's inhibitor (a video, a presentation) came or went, the saver ended with a code.
+// desktop's inhibitor (a video, a presentation) came or went, the session was locked or
+// unlocked, the saver ended with a code.
 // They answer whether to start the saver now, and whether a saver's end is worth a line.
 //
 // A saver starts once per idle: after one has run (however it ended) the next needs the
@@ -12,6 +13,12 @@
 // by itself while nobody touches anything, is never restarted in a loop. Activity may come
 // while the saver still runs (the key that ends it reaches the compositor first), which is
 // why the start, not the end, is what asks for activity anew.
+//
+// No saver starts behind a lock: a show under the lock screen would hide its prompt, or
+// be met again after the unlock. Two sources say it, each on its own (logind's LockedHint
+// for the session, and the desktop's own screen saver service), and either holds the
+// saver off. An unlock is the user's return, whatever the compositor says: whoever typed
+// the password is at the screen, so the show waits for the next idle.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +40,8 @@ struct IdleRules {
     bool idle = false;               // the session is idle now
     bool inhibited = false;          // a desktop's inhibitor holds the saver off
     bool askingInhibitors = false;   // the session manager has been asked and not answered yet
+    bool lockedBySession = false;    // logind's LockedHint for this session
+    bool lockedByDesktop = false;    // the desktop's screen saver service is active (its lock screen)
     bool saverRunning = false;
     bool userBackDuringSaver = false;  // activity came while this saver runs: it should be ending
     bool endingHungSaver = false;    // the watcher ends it for silence: its end is said already
@@ -50,6 +59,11 @@ void onSessionResumed(IdleRules& rules);
 // The session manager is asked about its inhibitors: no start until it answers.
 void onInhibitorsAsked(IdleRules& rules);
 IdleAction onInhibitedChanged(IdleRules& rules, bool inhibited);  // also its answer
+// Where the news of a lock came from: logind, or the desktop's screen saver service.
+enum class LockSource { Session, Desktop };
+// A lock never starts the saver, and neither does an unlock (it counts as the user's return).
+void onLockChanged(IdleRules& rules, LockSource source, bool locked);
+bool sessionLocked(const IdleRules& rules);  // by either source
 void onSaverStarted(IdleRules& rules);
 // The saver's end: its exit code (128 + N when signal N ended it). True when the watcher
 // should say so: a failure of a kind not reported since the last good run.

@@ -1,5 +1,6 @@
 // idle_sources.h — the watcher's parts, each owning its file descriptors: where idle comes
-// from (the compositor's protocol or GNOME's bus) and the saver child with its heartbeat.
+// from (the compositor's protocol or GNOME's bus), whether the session is locked (logind,
+// the desktop's screen saver) and the saver child with its heartbeat.
 // Their events queue up in IdleEvents for the loop to feed to the rules in order.
 #pragma once
 
@@ -24,7 +25,12 @@ struct sd_bus_slot;
 namespace platform::wayland::idle {
 
 // Inhibited and NotInhibited are the session manager's answer to askGnomeInhibitors.
-enum class IdleEvent { Idle, Resumed, InhibitorsChanged, Inhibited, NotInhibited };
+// SessionLocked and SessionUnlocked are logind's; DesktopLocked and DesktopUnlocked the
+// desktop's screen saver service's.
+enum class IdleEvent {
+    Idle, Resumed, InhibitorsChanged, Inhibited, NotInhibited,
+    SessionLocked, SessionUnlocked, DesktopLocked, DesktopUnlocked
+};
 using IdleEvents = std::vector<IdleEvent>;
 
 std::int64_t monotonicMs();  // the watcher's clock (idle_saver.cpp)
@@ -92,6 +98,39 @@ int gnomeIdlePollTimeoutMs(GnomeIdle& g);  // the bus's and the retries'; -1: no
 // Tries again what is due and handles what came; false with a reason when the bus is lost.
 bool processGnomeIdle(GnomeIdle& g, std::string& error);
 void closeGnomeIdle(GnomeIdle& g);
+
+// --- the session's lock (idle_lock.cpp) ---
+constexpr int desktopLockerCount = 2;  // GNOME's org.gnome.ScreenSaver, KDE's org.freedesktop.ScreenSaver
+struct LockWatch;
+struct LockWatchRef {
+    LockWatch* watch = nullptr;
+    int index = 0;             // which desktop locker
+};
+struct LockWatch {
+    sd_bus* system = nullptr;  // logind's; null when there is none (or it was lost)
+    sd_bus* session = nullptr; // the desktop's screen saver's
+    sd_bus_slot* logindOwner = nullptr;
+    sd_bus_slot* sessionChanged = nullptr;  // PropertiesChanged of the session's object
+    sd_bus_slot* lockerOwner[desktopLockerCount] = {};
+    sd_bus_slot* activeChanged[desktopLockerCount] = {};
+    LockWatchRef refs[desktopLockerCount];
+    enum Step { byId, byPid, byAuto, found };
+    Step sessionStep = byId;   // how logind's session is being found
+    std::string sessionId;     // XDG_SESSION_ID
+    std::string sessionPath;   // logind's object for it, once found
+    bool logindLocked = false;
+    bool desktopActive[desktopLockerCount] = {};
+    bool saidNoLogind = false; // logind's absence is said once
+    IdleEvents* events = nullptr;
+};
+// Asks both buses, without waiting; never fails (what is missing counts as unlocked).
+// The watch must stay where it is until closed: the answers point to it.
+void openLockWatch(LockWatch& l, IdleEvents& events);
+int lockWatchFd(const LockWatch& l, bool system);  // -1: no such bus
+short lockWatchPollEvents(const LockWatch& l, bool system);
+int lockWatchPollTimeoutMs(const LockWatch& l);    // -1: none
+void processLockWatch(LockWatch& l);               // a bus lost is dropped (and unlocked)
+void closeLockWatch(LockWatch& l);
 
 // --- the saver child (idle_saver.cpp) ---
 struct SaverChild {

@@ -1,8 +1,9 @@
 // idle_watcher.cpp — the idle watcher's one poll loop: the end signals' signalfd, the
-// compositor's connection, GNOME's session bus where that is where idle comes from, and the
-// saver child's pidfd and heartbeat. Events are fed to the rules (idle_rules.h) in the
-// order they came. Before the loop, the start: a session that is not ready yet is waited
-// for (its compositor) or left to the user manager's restart (its name).
+// compositor's connection, GNOME's session bus where that is where idle comes from, the
+// buses that say whether the session is locked, and the saver child's pidfd and heartbeat.
+// Events are fed to the rules (idle_rules.h) in the order they came. Before the loop, the
+// start: a session that is not ready yet is waited for (its compositor) or left to the
+// user manager's restart (its name).
 #include "platform/wayland/idle/idle_watcher.h"
 
 #include <poll.h>
@@ -44,6 +45,7 @@ struct Watcher {
     WaylandIdle wayland;
     GnomeIdle gnome;
     bool onGnome = false;
+    LockWatch lock;
     IdleEvents events;
     IdleRules rules;
     SaverChild child;
@@ -79,6 +81,7 @@ void handleEvents(Watcher& w) {
                 // Asked at each idle rather than trusting the idle monitor to have heeded them.
                 askInhibitors(w);
                 action = onSessionIdle(w.rules);
+                if (sessionLocked(w.rules)) common::logDecision("the session is locked: no saver behind its lock");
                 break;
             case IdleEvent::Resumed:
                 common::logDecision("the session is in use again");
@@ -90,6 +93,10 @@ void handleEvents(Watcher& w) {
                 action = onInhibitedChanged(w.rules, true);
                 break;
             case IdleEvent::NotInhibited: action = onInhibitedChanged(w.rules, false); break;
+            case IdleEvent::SessionLocked: onLockChanged(w.rules, LockSource::Session, true); break;
+            case IdleEvent::SessionUnlocked: onLockChanged(w.rules, LockSource::Session, false); break;
+            case IdleEvent::DesktopLocked: onLockChanged(w.rules, LockSource::Desktop, true); break;
+            case IdleEvent::DesktopUnlocked: onLockChanged(w.rules, LockSource::Desktop, false); break;
         }
         if (action == IdleAction::StartSaver) startSaver(w);
     }
@@ -125,6 +132,7 @@ int watch(Watcher& w) {
                     return exitLost;
                 }
             }
+            processLockWatch(w.lock);
             if (w.events.empty()) break;
             handleEvents(w);
         }
@@ -133,12 +141,15 @@ int watch(Watcher& w) {
             say(lostCompositor(w.wayland.display));
             return exitLost;
         }
-        pollfd fds[5] = {{common::endSignalFd(), POLLIN, 0},
+        pollfd fds[7] = {{common::endSignalFd(), POLLIN, 0},
                          {wl_display_get_fd(w.wayland.display), POLLIN, 0},
                          {w.child.pidFd, POLLIN, 0},
                          {w.child.beatFd, POLLIN, 0},
-                         {-1, 0, 0}};
+                         {-1, 0, 0},
+                         {lockWatchFd(w.lock, true), lockWatchPollEvents(w.lock, true), 0},
+                         {lockWatchFd(w.lock, false), lockWatchPollEvents(w.lock, false), 0}};
         int timeout = w.events.empty() ? -1 : 0;  // events the prepare dispatched wait for no poll
+        timeout = sooner(timeout, lockWatchPollTimeoutMs(w.lock));
         if (w.onGnome) {
             fds[4] = {gnomeIdleFd(w.gnome), gnomeIdlePollEvents(w.gnome), 0};
             timeout = sooner(timeout, gnomeIdlePollTimeoutMs(w.gnome));
@@ -147,7 +158,7 @@ int watch(Watcher& w) {
             timeout = sooner(timeout, saverCheckWaitMs(w.rules, monotonicMs() - w.child.lastBeatMs));
             timeout = sooner(timeout, saverKillWaitMs(w.child));
         }
-        if (poll(fds, 5, timeout) < 0) {
+        if (poll(fds, 7, timeout) < 0) {
             cancelWaylandRead(w.wayland);
             if (errno == EINTR) continue;
             say(std::string("poll failed: ") + std::strerror(errno));
@@ -232,6 +243,7 @@ int startAndWatch(Watcher& w, std::uint32_t ms) {
         common::logDecision("idle from GNOME's org.gnome.Mutter.IdleMonitor on the session bus, after " +
                             std::to_string(ms / 1000) + " s");
     }
+    openLockWatch(w.lock, w.events);
     return watch(w);
 }
 
@@ -243,6 +255,7 @@ int runIdleWatcher(int idleSeconds, const std::string& outputName, const std::ve
     w.outputName = outputName;
     const int code = startAndWatch(w, static_cast<std::uint32_t>(idleSeconds) * 1000u);
     stopSaverChild(w.child);  // the saver never outlives its watcher
+    closeLockWatch(w.lock);
     closeGnomeIdle(w.gnome);
     closeWaylandIdle(w.wayland);
     return code;

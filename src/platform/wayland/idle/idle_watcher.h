@@ -7,6 +7,8 @@
 //   idle_wayland.cpp  idle from the compositor: ext_idle_notifier_v1, else org_kde_kwin_idle
 //   idle_gnome.cpp    idle from GNOME (neither protocol, gtk_shell1): org.gnome.Mutter.IdleMonitor,
 //                     and the session manager's inhibitors, over sd-bus, every call asynchronous
+//   idle_lock.cpp     whether the session is locked: logind's LockedHint (system bus), and
+//                     GNOME's or KDE's screen saver service (session bus); no saver while it is
 //   idle_outputs.cpp  the session's output names, for an --output checked at the start
 //   idle_saver.cpp    the saver child: posix_spawn of /proc/self/exe, its beats, its end, its stop
 //   idle_rules.*      the decisions and limits, pure (tested without any of the above)
@@ -14,7 +16,9 @@
 // The saver runs as a child so that a fault in the show never takes the watcher with it;
 // one that stops beating while the user is back (stopped, wedged) is ended. The Wayland
 // idle protocols honour idle inhibitors themselves; GNOME's idle monitor does not, so there
-// the session manager is asked before a start.
+// the session manager is asked before a start. Nor do they know of a lock: no saver starts
+// while logind or the desktop's screen saver says the session is locked, and a bus or a
+// service missing means unlocked, never an end.
 //
 // At login the watcher may come before its session is whole: a compositor that does not
 // answer yet is waited for; GNOME's idle monitor not on the bus yet is too (its watch is
