@@ -1,13 +1,20 @@
 // The Wayland saver's rules: which output runs the show, when the pointer's motion ends
-// the run, and the rectangles a present copies.
+// the run, when the seat's focus says a locker holds the session, and the rectangles a
+// present copies.
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 #include "platform/wayland/saver_rules.h"
 
 namespace {
 
+using platform::wayland::FocusEvent;
+using platform::wayland::lockHoldMs;
+using platform::wayland::lockPairMs;
+using platform::wayland::lockSettleMs;
+using platform::wayland::SeatFocus;
 using platform::wayland::OutputSize;
 using platform::wayland::PixelRect;
 
@@ -88,3 +95,50 @@ TEST(WaylandSaverRules, PresentRectanglesUniteAndClip) {
 }
 
 }  // namespace
+
+// The seat's focus, as swaylock's arrival (before or after the show's start), a
+// notification and an output that goes each show it (seen under sway 1.7).
+TEST(WaylandSaverRules, OnlyALockersHoldOnTheSeatEndsTheShow) {
+    using E = FocusEvent;
+    struct Step { E event; double at; };
+    struct Case {
+        const char* what;
+        bool keyboard, pointer;
+        std::vector<Step> steps;
+        double now;
+        bool light, locked;
+    };
+    const Case cases[] = {
+        {"a normal start: the keyboard enters", true, true, {{E::KeyboardEnter, 20}}, 2000, true, false},
+        {"a start with only a pointer: its enter", false, true, {{E::PointerEnter, 20}}, 2000, true, false},
+        {"a start under a locker: no enter comes", true, true, {}, lockHoldMs, false, true},
+        {"a start under a locker, still within the hold", true, true, {}, lockHoldMs - 1, false, false},
+        {"a seat without devices: nothing can tell", false, false, {}, 5000, true, false},
+        {"the locker after the show: both leave, the keyboard is handed back", true, true,
+         {{E::KeyboardEnter, 20}, {E::PointerEnter, 20}, {E::PointerLeave, 3000}, {E::KeyboardLeave, 3001},
+          {E::KeyboardEnter, 3002}},
+         3001 + lockSettleMs, true, true},
+        {"the same, before the pointer has stayed away long enough", true, true,
+         {{E::KeyboardEnter, 20}, {E::PointerEnter, 20}, {E::PointerLeave, 3000}, {E::KeyboardLeave, 3001}},
+         3000 + lockSettleMs, true, false},
+        {"a notification under the pointer: only the pointer leaves", true, true,
+         {{E::KeyboardEnter, 20}, {E::PointerEnter, 20}, {E::PointerLeave, 3000}}, 9000, true, false},
+        {"an output goes: the pointer enters ours on the other at once", true, true,
+         {{E::KeyboardEnter, 20}, {E::PointerEnter, 20}, {E::PointerLeave, 3000}, {E::KeyboardLeave, 3000},
+          {E::PointerEnter, 3001}, {E::KeyboardEnter, 3001}},
+         9000, true, false},
+        {"the keyboard's leave long after the pointer's: no pair", true, true,
+         {{E::KeyboardEnter, 20}, {E::PointerEnter, 20}, {E::PointerLeave, 3000}, {E::KeyboardLeave, 3000 + lockPairMs + 1}},
+         9000, true, false},
+        {"a pointer-only seat: the pointer's leave alone never ends it", false, true,
+         {{E::PointerEnter, 20}, {E::PointerLeave, 3000}}, 9000, true, false},
+    };
+    for (const Case& c : cases) {
+        SeatFocus focus;
+        focus.keyboard = c.keyboard;
+        focus.pointer = c.pointer;
+        for (const Step& step : c.steps) platform::wayland::seatFocusChanged(focus, step.event, step.at);
+        EXPECT_EQ(platform::wayland::startMayLight(focus), c.light) << c.what;
+        EXPECT_EQ(platform::wayland::lockHoldsSeat(focus, c.now, c.now), c.locked) << c.what;
+    }
+}

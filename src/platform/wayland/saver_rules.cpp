@@ -45,6 +45,33 @@ bool pointerMovedAway(const PointerOrigin& origin, double x, double y) {
     return dx * dx + dy * dy > pointerSlack * pointerSlack;
 }
 
+void seatFocusChanged(SeatFocus& focus, FocusEvent event, double nowMs) {
+    switch (event) {
+        case FocusEvent::KeyboardEnter: focus.entered = true; break;
+        case FocusEvent::KeyboardLeave: focus.keyboardLeftAt = nowMs; break;
+        case FocusEvent::PointerEnter:
+            focus.entered = true;
+            focus.pointerIn = true;
+            break;
+        case FocusEvent::PointerLeave:
+            focus.pointerIn = false;
+            focus.pointerLeftAt = nowMs;
+            break;
+    }
+}
+
+bool startMayLight(const SeatFocus& focus) { return focus.entered || (!focus.keyboard && !focus.pointer); }
+
+bool lockHoldsSeat(const SeatFocus& focus, double nowMs, double sinceStartMs) {
+    if (!focus.entered) return !startMayLight(focus) && sinceStartMs >= lockHoldMs;
+    // After the start only both devices' leave tells: the pointer's alone is a notification's.
+    if (!focus.keyboard || !focus.pointer || focus.pointerIn) return false;
+    if (focus.pointerLeftAt < 0 || focus.keyboardLeftAt < 0) return false;
+    const double apart = focus.keyboardLeftAt - focus.pointerLeftAt;
+    if (apart > lockPairMs || apart < -lockPairMs) return false;
+    return nowMs - std::max(focus.pointerLeftAt, focus.keyboardLeftAt) >= lockSettleMs;
+}
+
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
