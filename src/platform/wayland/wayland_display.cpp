@@ -65,6 +65,8 @@ void onRegistryGlobal(void*, wl_registry* registry, std::uint32_t name, const ch
         d.xdgOutputManager = bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface,
                                                           std::min<std::uint32_t>(version, 3));
         nameOutputs();
+    } else if (std::strcmp(interface, "zwlr_input_inhibit_manager_v1") == 0) {
+        d.inputInhibitOffered = true;  // a locker may hold the seat (wayland_lock.cpp); never bound
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         bindSeat(name, version);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
@@ -143,6 +145,10 @@ bool dispatchQueueUntil(wl_event_queue* queue, const std::function<bool()>& done
 
 bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
     return dispatchQueueUntil(saverDisplay.bufferQueue, done, timeoutMs);
+}
+
+bool waitOnDefaultQueue(const std::function<bool()>& done, int timeoutMs) {
+    return dispatchQueueUntil(nullptr, done, timeoutMs);
 }
 
 bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
@@ -224,6 +230,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
         if (wl_display_get_error(d.display) != 0) error = joinError("the Wayland connection failed during start-up");
         return false;
     }
+    holdStartForLocker();
     return true;
 }
 

@@ -19,9 +19,10 @@ void onPointerEnter(void*, wl_pointer* pointer, std::uint32_t serial, wl_surface
     // A surface appearing under a resting pointer gets an enter too: only motion from
     // here on counts.
     pointerEntered(saverDisplay.pointerOrigin, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    seatFocusEvent(FocusEvent::PointerEnter);
 }
 
-void onPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+void onPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) { seatFocusEvent(FocusEvent::PointerLeave); }
 
 void onPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     if (pointerMovedAway(saverDisplay.pointerOrigin, wl_fixed_to_double(x), wl_fixed_to_double(y))) endRun("the pointer moved");
@@ -49,8 +50,10 @@ const wl_pointer_listener pointerListener = {
 void onKeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
 
 // Keys already held when the focus came are no press.
-void onKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
-void onKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void onKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+    seatFocusEvent(FocusEvent::KeyboardEnter);
+}
+void onKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) { seatFocusEvent(FocusEvent::KeyboardLeave); }
 
 void onKeyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED) endRun("a key was pressed");
@@ -88,6 +91,8 @@ void onSeatCapabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
     SaverDisplay& d = saverDisplay;
     const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    d.seatFocus.pointer = pointer;  // what could show a locker's hold (saver_rules.h)
+    d.seatFocus.keyboard = keyboard;
     if (pointer && d.pointer == nullptr) {
         d.pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(d.pointer, &pointerListener, nullptr);
@@ -129,6 +134,7 @@ void releaseSeat() {
         wl_seat_destroy(d.seat);
     d.seat = nullptr;
     d.seatName = 0;
+    d.seatFocus.keyboard = d.seatFocus.pointer = false;
 }
 
 }  // namespace platform::wayland

@@ -109,6 +109,8 @@ void PollLoop::waitForEvents(int waitMs) {
     // A close the window procedure did not take yet is tried again soon, even when nothing
     // else comes: an end must never wait for some unrelated event.
     if (endRequested_.load() && hasWindow() && (waitMs < 0 || waitMs > retryCloseMs)) waitMs = retryCloseMs;
+    const int limitMs = connection_ != nullptr ? connection_->longestWaitMs() : -1;
+    if (limitMs >= 0 && (waitMs < 0 || waitMs > limitMs)) waitMs = limitMs;
     pollfd fds[3] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {endSignalFd(), POLLIN, 0}};
     const int count = poll(fds, 3, ready ? 0 : waitMs);  // a negative fd is left out
     const bool readable = ready || (count > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0);

@@ -41,6 +41,8 @@ public:
     // After the wait, whenever prepareWait gave a descriptor: reads (when `readable`) and
     // dispatches. False when the connection is gone.
     virtual bool finishWait(bool readable) = 0;
+    // The longest the next wait may last (ms), for a decision due then; -1: no limit.
+    virtual int longestWaitMs() { return -1; }
 };
 
 class PollLoop {
