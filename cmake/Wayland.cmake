@@ -52,6 +52,7 @@ if(TARGET glimmerset)
   # standard one and KDE's (from plasma-wayland-protocols), and GNOME's idle monitor over
   # sd-bus.
   pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  target_link_libraries(glimmerset_wayland PRIVATE PkgConfig::LIBSYSTEMD)  # the desktops' lock screens
   find_file(KDE_IDLE_XML idle.xml PATHS /usr/share/plasma-wayland-protocols NO_DEFAULT_PATH)
   if(NOT KDE_IDLE_XML)
     message(FATAL_ERROR "the idle watcher needs KDE's idle protocol: apt-get install plasma-wayland-protocols")

@@ -163,6 +163,7 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
 bool openSaver(const std::string& outputName, std::string& error) {
     SaverDisplay& d = saverDisplay;
     if (!attachLoop(error)) return false;
+    watchLockScreens();
     // A token from whoever started us lets the show's window take the keyboard; it is ours
     // alone, not the programs a REPEAT or the show starts.
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) d.activationToken = token;
@@ -238,6 +239,7 @@ bool restartRequested() { return saverLoop.restartAllowed(); }
 
 void closeSaver() {
     SaverDisplay& d = saverDisplay;
+    unwatchLockScreens();
     if (d.display == nullptr) return;
     releaseFrameSurfaces();
     d.showOutput = nullptr;

@@ -171,6 +171,11 @@ int checkLockerHold();
 // The output's clear buffer of that size, made at the first need; null on failure.
 ShmBuffer* clearBufferOf(OutputRecord& record, int width, int height);
 
+// --- the desktop's lock screen (wayland_lock_bus.cpp) -------------------------------
+// GNOME's and KDE's lock coming up ends the run; no bus or no service is no error.
+void watchLockScreens();    // in openSaver, once the loop is attached
+void unwatchLockScreens();  // in closeSaver
+
 // --- pacing (wayland_pacing.cpp) ---------------------------------------------------
 void askForFrame(OutputRecord& record);        // before a commit of the show there
 bool awaitsFrame(const OutputRecord& record);  // it has not shown the last frame yet
