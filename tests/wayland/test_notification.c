@@ -3,8 +3,13 @@
  * put where the pointer rests (its top-left corner at X Y of the first output), so that it
  * takes the pointer from whatever was under it, but never the keyboard.
  *   test_notification X Y
- * It says "shown" once the compositor has placed and drawn it, and stays until it is ended
- * (SIGTERM) or the compositor goes. */
+ * The surface is made at once and says "ready", but shows nothing until told: sway 1.7
+ * stacks an overlay surface by when it was made, not when it was first drawn, so a daemon
+ * that made its surface before the show puts each new notification over the show. Then it
+ * plays the lines it reads from standard input, saying "done" after each:
+ *   show   the notification is drawn (mapped)
+ *   hide   it is taken down again (unmapped)
+ * It ends at the end of its input, or when the compositor goes. */
 #define _GNU_SOURCE /* memfd_create */
 #include <fcntl.h>
 #include <stdio.h>
@@ -105,13 +110,28 @@ int main(int argc, char **argv) {
         if (wl_display_dispatch(display) < 0) return 1;
     struct wl_buffer *buffer = amber_buffer();
     if (buffer == NULL) return 1;
-    wl_surface_attach(surface, buffer, 0, 0);
-    wl_surface_damage(surface, 0, 0, width, height);
-    wl_surface_commit(surface);
-    if (wl_display_roundtrip(display) < 0) return 1;
-    printf("shown\n");
+    printf("ready\n");
     fflush(stdout);
-    while (wl_display_dispatch(display) >= 0) {
+
+    char line[64];
+    while (fgets(line, sizeof line, stdin) != NULL) {
+        if (strncmp(line, "show", 4) == 0) {
+            if (!configured) wl_surface_commit(surface); /* no buffer: asks for the configure */
+            while (!configured)
+                if (wl_display_dispatch(display) < 0) return 1;
+            wl_surface_attach(surface, buffer, 0, 0);
+            wl_surface_damage(surface, 0, 0, width, height);
+        } else if (strncmp(line, "hide", 4) == 0) {
+            wl_surface_attach(surface, NULL, 0, 0);
+            configured = 0; /* an unmapped layer surface is configured anew before it is drawn again */
+        } else {
+            fprintf(stderr, "test_notification: unknown command: %s", line);
+            continue;
+        }
+        wl_surface_commit(surface);
+        if (wl_display_roundtrip(display) < 0) return 1;
+        printf("done\n");
+        fflush(stdout);
     }
     return 0;
 }

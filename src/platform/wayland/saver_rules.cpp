@@ -45,10 +45,18 @@ bool pointerMovedAway(const PointerOrigin& origin, double x, double y) {
     return dx * dx + dy * dy > pointerSlack * pointerSlack;
 }
 
-void seatFocusChanged(SeatFocus& focus, FocusEvent event, double nowMs) {
+void seatFocusChanged(SeatFocus& focus, FocusEvent event, std::uintptr_t surface, double nowMs) {
     switch (event) {
-        case FocusEvent::KeyboardEnter: focus.entered = true; break;
-        case FocusEvent::KeyboardLeave: focus.keyboardLeftAt = nowMs; break;
+        case FocusEvent::KeyboardEnter:
+            focus.entered = true;
+            if (surface == focus.keyboardLeft && focus.keyboardLeftAt >= 0 && nowMs - focus.keyboardLeftAt <= lockPairMs)
+                focus.keyboardHandedBackAt = nowMs;
+            focus.keyboardLeft = 0;
+            break;
+        case FocusEvent::KeyboardLeave:
+            focus.keyboardLeft = surface;
+            focus.keyboardLeftAt = nowMs;
+            break;
         case FocusEvent::PointerEnter:
             focus.entered = true;
             focus.pointerIn = true;
@@ -64,12 +72,12 @@ bool startMayLight(const SeatFocus& focus) { return focus.entered || (!focus.key
 
 bool lockHoldsSeat(const SeatFocus& focus, double nowMs, double sinceStartMs) {
     if (!focus.entered) return !startMayLight(focus) && sinceStartMs >= lockHoldMs;
-    // After the start only both devices' leave tells: the pointer's alone is a notification's.
+    // After the start only both tell together: the pointer's leave alone is a notification's.
     if (!focus.keyboard || !focus.pointer || focus.pointerIn) return false;
-    if (focus.pointerLeftAt < 0 || focus.keyboardLeftAt < 0) return false;
-    const double apart = focus.keyboardLeftAt - focus.pointerLeftAt;
+    if (focus.pointerLeftAt < 0 || focus.keyboardHandedBackAt < 0) return false;
+    const double apart = focus.keyboardHandedBackAt - focus.pointerLeftAt;
     if (apart > lockPairMs || apart < -lockPairMs) return false;
-    return nowMs - std::max(focus.pointerLeftAt, focus.keyboardLeftAt) >= lockSettleMs;
+    return nowMs - std::max(focus.pointerLeftAt, focus.keyboardHandedBackAt) >= lockSettleMs;
 }
 
 PixelRect unite(const PixelRect& a, const PixelRect& b) {

@@ -55,9 +55,9 @@ void holdStartForLocker() {
     if (!d.ended.load()) endRun("a locker holds the seat: no input came to the show's surfaces");
 }
 
-void seatFocusEvent(FocusEvent event) {
+void seatFocusEvent(FocusEvent event, wl_surface* surface) {
     if (!watched()) return;
-    seatFocusChanged(saverDisplay.seatFocus, event, nowMs());
+    seatFocusChanged(saverDisplay.seatFocus, event, reinterpret_cast<std::uintptr_t>(surface), nowMs());
 }
 
 int checkLockerHold() {
@@ -65,13 +65,13 @@ int checkLockerHold() {
     if (!watched() || d.holdingStart || d.ended.load()) return -1;
     const double now = nowMs();
     if (lockHoldsSeat(d.seatFocus, now, msSince(mappedAt))) {
-        endRun("a locker took the seat: the keyboard and the pointer left the show");
+        endRun("a locker took the seat: the pointer left the show, the keyboard's focus was cleared");
         return -1;
     }
-    // Both have left: the pointer's staying away is asked again once it has settled.
+    // Both have told: the pointer's staying away is asked again once it has settled.
     const SeatFocus& f = d.seatFocus;
-    if (f.pointerIn || f.pointerLeftAt < 0 || f.keyboardLeftAt < 0) return -1;
-    const double left = std::max(f.pointerLeftAt, f.keyboardLeftAt) + lockSettleMs - now;
+    if (f.pointerIn || f.pointerLeftAt < 0 || f.keyboardHandedBackAt < 0) return -1;
+    const double left = std::max(f.pointerLeftAt, f.keyboardHandedBackAt) + lockSettleMs - now;
     return left > 0 && left < lockSettleMs + 1 ? static_cast<int>(left) + 1 : -1;
 }
 

@@ -164,7 +164,7 @@ void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& dama
 // show clear buffers until an enter comes, for lockHoldMs at most; then they light, or the
 // run ends lighting nothing.
 void holdStartForLocker();
-void seatFocusEvent(FocusEvent event);  // from the seat's listeners
+void seatFocusEvent(FocusEvent event, wl_surface* surface);  // from the seat's listeners
 // Each loop turn: a locker that took the seat since ends the run. The longest the loop may
 // wait before asking again, -1: any.
 int checkLockerHold();
