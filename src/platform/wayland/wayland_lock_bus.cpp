@@ -59,6 +59,7 @@ public:
             }
         }
         saverLoop.setSource(this);
+        common::logDecision("lock screens: GNOME's and KDE's watched on the session bus");
     }
 
     void close() {
