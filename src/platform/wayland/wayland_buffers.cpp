@@ -1,6 +1,7 @@
 // wayland_buffers.cpp — wl_shm buffers: each with memory (a sealed-size memfd) and pool
-// of its own, 32-bit XRGB (or ARGB, for a clear one), top-down, no row padding. A buffer handed to the compositor
-// is busy until it says it let go of it; only then is it written again.
+// of its own, 32-bit XRGB (ARGB for a clear one), top-down, no row padding. A buffer
+// handed to the compositor is busy until it says it let go of it; only then is it written
+// again.
 #include "platform/wayland/wayland_state.h"
 
 #include <fcntl.h>

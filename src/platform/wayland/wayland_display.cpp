@@ -218,6 +218,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
     d.started = true;
     common::logDecision(d.layerShell != nullptr ? "surfaces: the layer shell's overlay layer"
                                                 : "surfaces: full-screen xdg toplevels (no layer shell)");
+    beginStartHold();
     for (OutputRecord* record : described) {
         logOutput("output", *record);
         coverOutput(*record);

@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point mappedAt{};  // the start's first commit: what the hold is counted from
+Clock::time_point mappedAt{};  // the surfaces' making: what the hold is counted from
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -39,14 +39,17 @@ void lightCovers() {
 
 }  // namespace
 
+void beginStartHold() {
+    SaverDisplay& d = saverDisplay;
+    mappedAt = Clock::now();
+    // The surfaces' first buffers, at their configure, are then clear ones: not even a
+    // black frame is shown over a locker.
+    d.holdingStart = watched() && !startMayLight(d.seatFocus);
+}
+
 void holdStartForLocker() {
     SaverDisplay& d = saverDisplay;
-    if (!watched() || startMayLight(d.seatFocus)) return;
-    // The surfaces took their black with the configure: they show clear ones instead.
-    d.holdingStart = true;
-    mappedAt = Clock::now();
-    for (const auto& record : d.outputs)
-        if (record->surface != nullptr && record->black != nullptr) attachBuffer(*record, *record->black, PixelRect{});
+    if (!d.holdingStart) return;
     waitOnDefaultQueue([&] { return startMayLight(d.seatFocus) || d.ended.load(); }, static_cast<int>(lockHoldMs));
     if (startMayLight(d.seatFocus)) {
         lightCovers();

@@ -160,9 +160,11 @@ void destroyShmBuffer(ShmBuffer* buffer);           // the wl_buffer, then its m
 void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage, bool paced = false);
 
 // --- a locker's hold on the seat (wayland_lock.cpp) ------------------------------------
-// After the first configure, where a locker could hold the seat already: the surfaces
-// show clear buffers until an enter comes, for lockHoldMs at most; then they light, or the
-// run ends lighting nothing.
+// Where a locker could hold the seat already, the surfaces show clear buffers from their
+// making (beginStartHold, before the covers) until an enter comes, for lockHoldMs at most
+// (holdStartForLocker, after the first configure); then they light, or the run ends
+// lighting nothing.
+void beginStartHold();
 void holdStartForLocker();
 void seatFocusEvent(FocusEvent event, wl_surface* surface);  // from the seat's listeners
 // Each loop turn: a locker that took the seat since ends the run. The longest the loop may
