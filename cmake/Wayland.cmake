@@ -2,7 +2,7 @@
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
 # the idle watcher that starts it (src/platform/wayland/idle), and the test clients
 # tools/wayland-test uses: a pointer it moves and clicks with, a compositor without a layer
-# shell, and a window that holds off idle; and stand-ins for GNOME's session manager and
+# shell, a window that holds off idle and a notification; and stand-ins for GNOME's session manager and
 # its idle monitor.
 #
 # The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell (which it
@@ -52,6 +52,7 @@ if(TARGET glimmerset)
   # standard one and KDE's (from plasma-wayland-protocols), and GNOME's idle monitor over
   # sd-bus.
   pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  target_link_libraries(glimmerset_wayland PRIVATE PkgConfig::LIBSYSTEMD)  # the desktops' lock screens
   find_file(KDE_IDLE_XML idle.xml PATHS /usr/share/plasma-wayland-protocols NO_DEFAULT_PATH)
   if(NOT KDE_IDLE_XML)
     message(FATAL_ERROR "the idle watcher needs KDE's idle protocol: apt-get install plasma-wayland-protocols")
@@ -117,6 +118,16 @@ if(TARGET glimmerset)
     target_include_directories(wayland_test_inhibitor SYSTEM PRIVATE ${WAYLAND_GENERATED})
     target_link_libraries(wayland_test_inhibitor PRIVATE PkgConfig::WAYLAND_CLIENT)
     set_target_properties(wayland_test_inhibitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+    # A notification, as a notification daemon shows one: a small overlay layer surface
+    # without keyboard interactivity, where the pointer rests.
+    add_executable(wayland_test_notification tests/wayland/test_notification.c
+                   ${WAYLAND_GENERATED}/wlr-layer-shell-unstable-v1-client-protocol.h
+                   ${WAYLAND_GENERATED}/wlr-layer-shell-unstable-v1-protocol.c
+                   ${WAYLAND_GENERATED}/xdg-shell-client-protocol.h ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
+    target_include_directories(wayland_test_notification SYSTEM PRIVATE ${WAYLAND_GENERATED})
+    target_link_libraries(wayland_test_notification PRIVATE PkgConfig::WAYLAND_CLIENT)
+    set_target_properties(wayland_test_notification PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # GNOME's session manager as far as the idle watcher asks it, for a test's session bus:
     # an inhibitor of idle that comes and goes on command.

@@ -1,13 +1,21 @@
 // The Wayland saver's rules: which output runs the show, when the pointer's motion ends
-// the run, and the rectangles a present copies.
+// the run, when the seat's focus says a locker holds the session, and the rectangles a
+// present copies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <tuple>
+#include <vector>
 
 #include "platform/wayland/saver_rules.h"
 
 namespace {
 
+using platform::wayland::FocusEvent;
+using platform::wayland::lockHoldMs;
+using platform::wayland::lockPairMs;
+using platform::wayland::lockSettleMs;
+using platform::wayland::SeatFocus;
 using platform::wayland::OutputSize;
 using platform::wayland::PixelRect;
 
@@ -88,3 +96,64 @@ TEST(WaylandSaverRules, PresentRectanglesUniteAndClip) {
 }
 
 }  // namespace
+
+// The seat's focus, as swaylock's arrival (before or after the show's start), a
+// notification and an output that goes each show it (seen under sway 1.7 with two
+// outputs: our surfaces 1 and 2, the keyboard on 2).
+TEST(WaylandSaverRules, OnlyALockersHoldOnTheSeatEndsTheShow) {
+    using E = FocusEvent;
+    struct Step { E event; std::uintptr_t surface; double at; };
+    struct Case {
+        const char* what;
+        bool keyboard, pointer;
+        std::vector<Step> steps;
+        double now;
+        bool light, locked;
+    };
+    const std::vector<Step> started = {{E::PointerEnter, 1, 20}, {E::KeyboardEnter, 2, 21}};
+    const auto after = [&](std::vector<Step> more) {
+        std::vector<Step> steps = started;
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const Case cases[] = {
+        {"a normal start: the keyboard enters", true, true, {{E::KeyboardEnter, 2, 20}}, 2000, true, false},
+        {"a start with only a pointer: its enter", false, true, {{E::PointerEnter, 1, 20}}, 2000, true, false},
+        {"a start under a locker: no enter comes", true, true, {}, lockHoldMs, false, true},
+        {"a start under a locker, still within the hold", true, true, {}, lockHoldMs - 1, false, false},
+        {"a seat without devices: nothing can tell", false, false, {}, 5000, true, false},
+        {"the locker after the show: the pointer leaves, the keyboard is cleared and handed back", true, true,
+         after({{E::PointerLeave, 1, 3000}, {E::KeyboardLeave, 2, 3000.2}, {E::KeyboardEnter, 2, 3000.2},
+                {E::KeyboardLeave, 2, 3000.3}, {E::KeyboardEnter, 1, 3000.3}}),
+         3000.3 + lockSettleMs, true, true},
+        {"the same, before the pointer has stayed away long enough", true, true,
+         after({{E::PointerLeave, 1, 3000}, {E::KeyboardLeave, 2, 3000.2}, {E::KeyboardEnter, 2, 3000.2}}),
+         3000 + lockSettleMs, true, false},
+        {"a notification under the pointer on the keyboard's output: only the pointer leaves", true, true,
+         {{E::PointerEnter, 1, 20}, {E::KeyboardEnter, 1, 21}, {E::PointerLeave, 1, 3000}}, 9000, true, false},
+        {"a notification on the other output: the keyboard moves from one of ours to another", true, true,
+         after({{E::PointerLeave, 1, 3000}, {E::KeyboardLeave, 2, 3000.1}, {E::KeyboardEnter, 1, 3000.1}}), 9000,
+         true, false},
+        {"an output goes: the pointer enters ours on the other at once", true, true,
+         after({{E::PointerLeave, 1, 3000}, {E::KeyboardLeave, 2, 3000}, {E::KeyboardEnter, 2, 3000},
+                {E::PointerEnter, 2, 3001}}),
+         9000, true, false},
+        {"the keyboard handed back long after the pointer left: no pair", true, true,
+         after({{E::PointerLeave, 1, 3000}, {E::KeyboardLeave, 2, 3000 + lockPairMs + 1},
+                {E::KeyboardEnter, 2, 3000 + lockPairMs + 1}}),
+         9000, true, false},
+        {"the keyboard back on its surface only long after it left: no hand-back", true, true,
+         after({{E::KeyboardLeave, 2, 2000}, {E::PointerLeave, 1, 3000}, {E::KeyboardEnter, 2, 3000}}), 9000,
+         true, false},
+        {"a pointer-only seat: the pointer's leave alone never ends it", false, true,
+         {{E::PointerEnter, 1, 20}, {E::PointerLeave, 1, 3000}}, 9000, true, false},
+    };
+    for (const Case& c : cases) {
+        SeatFocus focus;
+        focus.keyboard = c.keyboard;
+        focus.pointer = c.pointer;
+        for (const Step& step : c.steps) platform::wayland::seatFocusChanged(focus, step.event, step.surface, step.at);
+        EXPECT_EQ(platform::wayland::startMayLight(focus), c.light) << c.what;
+        EXPECT_EQ(platform::wayland::lockHoldsSeat(focus, c.now, c.now), c.locked) << c.what;
+    }
+}

@@ -45,6 +45,41 @@ bool pointerMovedAway(const PointerOrigin& origin, double x, double y) {
     return dx * dx + dy * dy > pointerSlack * pointerSlack;
 }
 
+void seatFocusChanged(SeatFocus& focus, FocusEvent event, std::uintptr_t surface, double nowMs) {
+    switch (event) {
+        case FocusEvent::KeyboardEnter:
+            focus.entered = true;
+            if (surface == focus.keyboardLeft && focus.keyboardLeftAt >= 0 && nowMs - focus.keyboardLeftAt <= lockPairMs)
+                focus.keyboardHandedBackAt = nowMs;
+            focus.keyboardLeft = 0;
+            break;
+        case FocusEvent::KeyboardLeave:
+            focus.keyboardLeft = surface;
+            focus.keyboardLeftAt = nowMs;
+            break;
+        case FocusEvent::PointerEnter:
+            focus.entered = true;
+            focus.pointerIn = true;
+            break;
+        case FocusEvent::PointerLeave:
+            focus.pointerIn = false;
+            focus.pointerLeftAt = nowMs;
+            break;
+    }
+}
+
+bool startMayLight(const SeatFocus& focus) { return focus.entered || (!focus.keyboard && !focus.pointer); }
+
+bool lockHoldsSeat(const SeatFocus& focus, double nowMs, double sinceStartMs) {
+    if (!focus.entered) return !startMayLight(focus) && sinceStartMs >= lockHoldMs;
+    // After the start only both tell together: the pointer's leave alone is a notification's.
+    if (!focus.keyboard || !focus.pointer || focus.pointerIn) return false;
+    if (focus.pointerLeftAt < 0 || focus.keyboardHandedBackAt < 0) return false;
+    const double apart = focus.keyboardHandedBackAt - focus.pointerLeftAt;
+    if (apart > lockPairMs || apart < -lockPairMs) return false;
+    return nowMs - std::max(focus.pointerLeftAt, focus.keyboardHandedBackAt) >= lockSettleMs;
+}
+
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;

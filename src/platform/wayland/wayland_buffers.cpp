@@ -1,6 +1,7 @@
 // wayland_buffers.cpp — wl_shm buffers: each with memory (a sealed-size memfd) and pool
-// of its own, 32-bit XRGB, top-down, no row padding. A buffer handed to the compositor
-// is busy until it says it let go of it; only then is it written again.
+// of its own, 32-bit XRGB (ARGB for a clear one), top-down, no row padding. A buffer
+// handed to the compositor is busy until it says it let go of it; only then is it written
+// again.
 #include "platform/wayland/wayland_state.h"
 
 #include <fcntl.h>
@@ -21,7 +22,7 @@ constexpr int maximumSide = 16384;
 
 }  // namespace
 
-ShmBuffer* createShmBuffer(int width, int height) {
+ShmBuffer* createShmBuffer(int width, int height, bool clear) {
     SaverDisplay& d = saverDisplay;
     if (d.shm == nullptr || width <= 0 || height <= 0 || width > maximumSide || height > maximumSide) return nullptr;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
@@ -48,12 +49,12 @@ ShmBuffer* createShmBuffer(int width, int height) {
     }
     wl_shm_pool* pool = wl_shm_create_pool(d.shm, fd, static_cast<std::int32_t>(bytes));
     buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<std::int32_t>(stride),
-                                               WL_SHM_FORMAT_XRGB8888);
+                                               clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);  // the buffer keeps the memory it was made from
     close(fd);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(buffer->buffer), d.bufferQueue);
     wl_buffer_add_listener(buffer->buffer, &bufferListener, buffer);
-    buffer->pixels = static_cast<std::uint32_t*>(memory);  // a new file reads as zeros: black
+    buffer->pixels = static_cast<std::uint32_t*>(memory);  // a new file reads as zeros: black, or clear
     buffer->bytes = bytes;
     buffer->width = width;
     buffer->height = height;
@@ -67,8 +68,13 @@ void destroyShmBuffer(ShmBuffer* buffer) {
     delete buffer;
 }
 
-void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage, bool paced) {
-    if (record.surface == nullptr || buffer.buffer == nullptr) return;
+void attachBuffer(OutputRecord& record, ShmBuffer& shown, const PixelRect& shownDamage, bool paced) {
+    if (record.surface == nullptr || shown.buffer == nullptr) return;
+    // A start held for a locker (wayland_lock.cpp) maps the surface, but lights nothing.
+    ShmBuffer* held = saverDisplay.holdingStart ? clearBufferOf(record, shown.width, shown.height) : nullptr;
+    if (saverDisplay.holdingStart && held == nullptr) return;
+    ShmBuffer& buffer = held != nullptr ? *held : shown;
+    const PixelRect damage = held != nullptr ? PixelRect{0, 0, held->width, held->height} : shownDamage;
     // The buffer's pixels are the output's: the compositor scales nothing. A buffer whose
     // sides the scale does not divide (a frame of the size before a change) is shown 1:1.
     const int scale = buffer.width % record.scale == 0 && buffer.height % record.scale == 0 ? record.scale : 1;

@@ -107,6 +107,8 @@ void uncoverOutput(OutputRecord& record) {
     destroyMirrors(record);
     destroyShmBuffer(record.black);
     record.black = nullptr;
+    destroyShmBuffer(record.clear);
+    record.clear = nullptr;
     if (record.layerSurface != nullptr) zwlr_layer_surface_v1_destroy(record.layerSurface);
     record.layerSurface = nullptr;
     if (record.toplevel != nullptr) xdg_toplevel_destroy(record.toplevel);

@@ -65,6 +65,8 @@ void onRegistryGlobal(void*, wl_registry* registry, std::uint32_t name, const ch
         d.xdgOutputManager = bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface,
                                                           std::min<std::uint32_t>(version, 3));
         nameOutputs();
+    } else if (std::strcmp(interface, "zwlr_input_inhibit_manager_v1") == 0) {
+        d.inputInhibitOffered = true;  // a locker may hold the seat (wayland_lock.cpp); never bound
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         bindSeat(name, version);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
@@ -145,6 +147,10 @@ bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs) {
     return dispatchQueueUntil(saverDisplay.bufferQueue, done, timeoutMs);
 }
 
+bool waitOnDefaultQueue(const std::function<bool()>& done, int timeoutMs) {
+    return dispatchQueueUntil(nullptr, done, timeoutMs);
+}
+
 bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
     bool synced = false;
     wl_callback* callback = wl_display_sync(saverDisplay.bufferWrapper);
@@ -157,6 +163,7 @@ bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs) {
 bool openSaver(const std::string& outputName, std::string& error) {
     SaverDisplay& d = saverDisplay;
     if (!attachLoop(error)) return false;
+    watchLockScreens();
     // A token from whoever started us lets the show's window take the keyboard; it is ours
     // alone, not the programs a REPEAT or the show starts.
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) d.activationToken = token;
@@ -221,6 +228,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
     if (d.seat == nullptr) common::logDecision("no seat: only the connection or an end signal ends the run");
     common::logDecision(d.layerShell != nullptr ? "surfaces: the layer shell's overlay layer"
                                                 : "surfaces: full-screen xdg toplevels (no layer shell)");
+    beginStartHold();
     for (OutputRecord* record : described) {
         logOutput("output", *record);
         coverOutput(*record);
@@ -234,6 +242,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
         if (wl_display_get_error(d.display) != 0) error = joinError("the Wayland connection failed during start-up");
         return false;
     }
+    holdStartForLocker();
     return true;
 }
 
@@ -249,6 +258,7 @@ bool restartRequested() {
 
 void closeSaver() {
     SaverDisplay& d = saverDisplay;
+    unwatchLockScreens();
     if (d.display == nullptr) return;
     releaseFrameSurfaces();
     d.showOutput = nullptr;

@@ -14,14 +14,17 @@ namespace {
 
 constexpr std::uint32_t seatVersion = 5;  // pointer frames; release requests
 
-void onPointerEnter(void*, wl_pointer* pointer, std::uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+void onPointerEnter(void*, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);  // no cursor image: hidden
     // A surface appearing under a resting pointer gets an enter too: only motion from
     // here on counts.
     pointerEntered(saverDisplay.pointerOrigin, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    seatFocusEvent(FocusEvent::PointerEnter, surface);
 }
 
-void onPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+void onPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface* surface) {
+    seatFocusEvent(FocusEvent::PointerLeave, surface);
+}
 
 void onPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     if (pointerMovedAway(saverDisplay.pointerOrigin, wl_fixed_to_double(x), wl_fixed_to_double(y))) endRun("the pointer moved");
@@ -49,8 +52,12 @@ const wl_pointer_listener pointerListener = {
 void onKeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
 
 // Keys already held when the focus came are no press.
-void onKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
-void onKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void onKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    seatFocusEvent(FocusEvent::KeyboardEnter, surface);
+}
+void onKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+    seatFocusEvent(FocusEvent::KeyboardLeave, surface);
+}
 
 void onKeyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED) endRun("a key was pressed");
@@ -88,6 +95,8 @@ void onSeatCapabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
     SaverDisplay& d = saverDisplay;
     const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    d.seatFocus.pointer = pointer;  // what could show a locker's hold (saver_rules.h)
+    d.seatFocus.keyboard = keyboard;
     if (pointer && d.pointer == nullptr) {
         d.pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(d.pointer, &pointerListener, nullptr);
@@ -129,6 +138,7 @@ void releaseSeat() {
         wl_seat_destroy(d.seat);
     d.seat = nullptr;
     d.seatName = 0;
+    d.seatFocus.keyboard = d.seatFocus.pointer = false;
 }
 
 }  // namespace platform::wayland

@@ -1,6 +1,7 @@
 // wayland_loop.cpp — the saver's side of the savers' one loop: the compositor's events,
 // on the default queue and the buffers' queue, read around the loop's poll, and the
-// heartbeat to the idle watcher that runs it.
+// heartbeat to the idle watcher that runs it, and each turn's look at a locker's hold on
+// the seat (wayland_lock.cpp).
 //
 // A lost connection ends the run as a close from outside, as every other reason does.
 #include "platform/common/posix/heartbeat.h"
@@ -26,6 +27,8 @@ public:
             return lost();
         return dispatchQueued() || lost();
     }
+    // A locker's hold on the seat is decided once the pointer has stayed away a while.
+    int longestWaitMs() override { return checkLockerHold(); }
 
 private:
     // Said (with --verbose) as every other reason is; the loop ends the run. False.

@@ -82,6 +82,7 @@ ShmBuffer* freeSpare(FrameSurface& frame) {
 // whole picture once it is back.
 std::vector<OutputRecord*> outputsTakingFrame() {
     std::vector<OutputRecord*> targets;
+    if (saverDisplay.holdingStart) return targets;  // a locker may hold the seat: nothing is lit yet
     for (const auto& record : saverDisplay.outputs) {
         if (!record->show || !record->configured || record->surface == nullptr || record->width <= 0) continue;
         if (awaitsFrame(*record)) {

@@ -62,6 +62,7 @@ struct OutputRecord {
     int pixelHeight() const { return height * scale; }
     bool hasPixels(int w, int h) const { return pixelWidth() == w && pixelHeight() == h; }
     ShmBuffer* black = nullptr;         // a black output's picture, and a lit one's before its first frame
+    ShmBuffer* clear = nullptr;         // shown instead while the start is held for a locker
     bool framePresented = false;        // a lit output: a frame has replaced the black
     bool owesWholePicture = true;       // its next frame is damaged whole (new, or it missed one)
     wl_callback* frameCallback = nullptr;  // asked for with the show's last commit here, not come yet
@@ -101,6 +102,11 @@ struct SaverDisplay {
     std::string wantedOutput;           // --output: only that one is lit, and only it keeps the run
     bool started = false;               // the outputs are covered: one announced from now on is covered at once
     PointerOrigin pointerOrigin;
+    // A locker on a wlroots compositor (wayland_lock.cpp): its input inhibitor is offered,
+    // the seat's focus on our surfaces, and whether the start still waits for its first enter.
+    bool inputInhibitOffered = false;
+    SeatFocus seatFocus;
+    bool holdingStart = false;
     std::atomic<int> width{0}, height{0};  // the show's picture, pixels
     std::atomic<bool> ended{false};        // a reason to end the run has come
 };
@@ -122,6 +128,7 @@ bool prepareRead(wl_event_queue* queue, const std::function<bool()>& dispatch);
 // Reads and dispatches bufferQueue until `done` says so or `timeoutMs` passes; false on
 // a timeout or a lost connection.
 bool waitOnBufferQueue(const std::function<bool()>& done, int timeoutMs);
+bool waitOnDefaultQueue(const std::function<bool()>& done, int timeoutMs);  // the same for the default queue
 // The same, ending at the latest when the compositor has handled every request sent so
 // far (a wl_display.sync on the buffer queue): true when `done` holds by then.
 bool syncBufferQueue(const std::function<bool()>& done, int timeoutMs);
@@ -149,11 +156,30 @@ void uncoverOutput(OutputRecord& record);  // the surface and its role, not the 
 void activateShowWindow();
 
 // --- buffers (wayland_buffers.cpp) ---------------------------------------------------
-ShmBuffer* createShmBuffer(int width, int height);  // black; null on failure
+ShmBuffer* createShmBuffer(int width, int height, bool clear = false);  // black (or clear); null on failure
 void destroyShmBuffer(ShmBuffer* buffer);           // the wl_buffer, then its memory
 // Attaches at the output's scale, marks `damage` (buffer pixels) and commits; a frame of
 // the show (`paced`) asks for the output's frame callback with it.
 void attachBuffer(OutputRecord& record, ShmBuffer& buffer, const PixelRect& damage, bool paced = false);
+
+// --- a locker's hold on the seat (wayland_lock.cpp) ------------------------------------
+// Where a locker could hold the seat already, the surfaces show clear buffers from their
+// making (beginStartHold, before the covers) until an enter comes, for lockHoldMs at most
+// (holdStartForLocker, after the first configure); then they light, or the run ends
+// lighting nothing.
+void beginStartHold();
+void holdStartForLocker();
+void seatFocusEvent(FocusEvent event, wl_surface* surface);  // from the seat's listeners
+// Each loop turn: a locker that took the seat since ends the run. The longest the loop may
+// wait before asking again, -1: any.
+int checkLockerHold();
+// The output's clear buffer of that size, made at the first need; null on failure.
+ShmBuffer* clearBufferOf(OutputRecord& record, int width, int height);
+
+// --- the desktop's lock screen (wayland_lock_bus.cpp) -------------------------------
+// GNOME's and KDE's lock coming up ends the run; no bus or no service is no error.
+void watchLockScreens();    // in openSaver, once the loop is attached
+void unwatchLockScreens();  // in closeSaver
 
 // --- pacing (wayland_pacing.cpp) ---------------------------------------------------
 void askForFrame(OutputRecord& record);        // before a commit of the show there

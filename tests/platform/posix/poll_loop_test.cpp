@@ -1,7 +1,8 @@
 // The savers' one poll loop, with a connection of the test's own (a pipe): every reason
 // to end becomes one close from outside, calls from another thread are never left waiting,
-// a loop without its wake-up pipe says so, a loop with nothing to do still beats, and an
-// end signal ends the program even when the show cannot be stopped.
+// a loop without its wake-up pipe says so, a loop with nothing to do still beats, a second
+// source is heard by its descriptor and by its time, and an end signal ends the program
+// even when the show cannot be stopped.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -173,6 +174,61 @@ TEST(PollLoopTest, ALoopWithNothingToDoStillBeats) {
     EXPECT_EQ(received.load(), 2);
     close(beats[0]);
     close(beats[1]);
+}
+
+// A source beside the connection (a session bus): a loop with no timer and no event
+// still hears it, when its descriptor becomes readable and when the wait it asked for is
+// over. The test ends the loop itself after a few seconds, should the source never be
+// heard (a hang's bound).
+TEST(PollLoopTest, TheSecondSourceIsHeardByItsDescriptorAndByItsTime) {
+    class Source final : public common::LoopSource {
+    public:
+        int fd = -1, longestMs = -1;
+        common::PollLoop* loop = nullptr;
+        std::atomic<bool>* givenUp = nullptr;  // the test's own end came first
+        std::atomic<bool> heard{false};
+        int prepareWait(short& events, int& limitMs) override {
+            events = POLLIN;
+            limitMs = longestMs;
+            return fd;
+        }
+        void finishWait(short revents) override {
+            const bool byDescriptor = fd >= 0 && (revents & POLLIN) != 0;
+            const bool byTime = fd < 0 && revents == 0;
+            if ((!byDescriptor && !byTime) || givenUp->load()) return;
+            heard = true;
+            loop->requestEnd();
+        }
+    };
+    int bytes[2];
+    ASSERT_EQ(pipe2(bytes, O_CLOEXEC | O_NONBLOCK), 0);
+    struct Case { const char* what; int fd, longestMs; };
+    const Case cases[] = {{"its descriptor", bytes[0], -1}, {"its time", -1, 30}};
+    for (const Case& c : cases) {
+        LoopRun run;
+        ASSERT_TRUE(run.attached);
+        ASSERT_TRUE(run.loop.adoptWindow(7, procedure));
+        Source source;
+        source.fd = c.fd;
+        source.longestMs = c.longestMs;
+        source.loop = &run.loop;
+        std::atomic<bool> done{false}, givenUp{false};
+        source.givenUp = &givenUp;
+        run.loop.setSource(&source);
+        std::thread outside([&] {
+            if (c.fd >= 0) [[maybe_unused]] const ssize_t n = write(bytes[1], "b", 1);
+            for (int i = 0; i < 500 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done.load()) return;
+            givenUp = true;
+            run.loop.requestEnd();
+        });
+        EXPECT_EQ(run.loop.runMessageLoop(), 0) << c.what;
+        done = true;
+        outside.join();
+        EXPECT_TRUE(source.heard.load()) << c.what;
+    }
+    close(bytes[0]);
+    close(bytes[1]);
 }
 
 TEST(PollLoopTest, HeartbeatsGoOnlyToASocketNamedInTheEnvironment) {

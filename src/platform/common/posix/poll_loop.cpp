@@ -109,10 +109,19 @@ void PollLoop::waitForEvents(int waitMs) {
     // A close the window procedure did not take yet is tried again soon, even when nothing
     // else comes: an end must never wait for some unrelated event.
     if (endRequested_.load() && hasWindow() && (waitMs < 0 || waitMs > retryCloseMs)) waitMs = retryCloseMs;
-    pollfd fds[3] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {endSignalFd(), POLLIN, 0}};
-    const int count = poll(fds, 3, ready ? 0 : waitMs);  // a negative fd is left out
+    const auto shorten = [&waitMs](int limitMs) {
+        if (limitMs >= 0 && (waitMs < 0 || waitMs > limitMs)) waitMs = limitMs;
+    };
+    shorten(connection_ != nullptr ? connection_->longestWaitMs() : -1);
+    short sourceEvents = 0;
+    int sourceLimitMs = -1;
+    const int sourceFd = source_ != nullptr ? source_->prepareWait(sourceEvents, sourceLimitMs) : -1;
+    shorten(sourceLimitMs);
+    pollfd fds[4] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {endSignalFd(), POLLIN, 0}, {sourceFd, sourceEvents, 0}};
+    const int count = poll(fds, 4, ready ? 0 : waitMs);  // a negative fd is left out
     const bool readable = ready || (count > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0);
     if (connection_ != nullptr && !connection_->finishWait(readable)) requestEnd();
+    if (source_ != nullptr && (sourceFd >= 0 || sourceLimitMs >= 0)) source_->finishWait(count > 0 ? fds[3].revents : 0);
 }
 
 int PollLoop::beatIfDue(int waitMs) {

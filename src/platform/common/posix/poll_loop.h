@@ -1,6 +1,6 @@
 // poll_loop.h — the one message loop of the screen savers (the X11 hack, the Wayland
 // saver): one window, one display connection, and one poll over the connection, a wake-up
-// pipe and the end signals' signalfd.
+// pipe, the end signals' signalfd and one more source a saver may add (a session bus).
 //
 // A saver fills in a LoopConnection (how its connection is flushed, read and dispatched
 // around the wait) and owns one PollLoop; the platform calls of the message loop (run,
@@ -41,6 +41,20 @@ public:
     // After the wait, whenever prepareWait gave a descriptor: reads (when `readable`) and
     // dispatches. False when the connection is gone.
     virtual bool finishWait(bool readable) = 0;
+    // The longest the next wait may last (ms), for a decision due then; -1: no limit.
+    virtual int longestWaitMs() { return -1; }
+};
+
+// A second source of events beside the connection, in the same poll (a session bus).
+// Called on the loop's thread only.
+class LoopSource {
+public:
+    virtual ~LoopSource() = default;
+    // Before the wait: the descriptor and the poll events to wait for, and the longest the
+    // wait may last (ms, -1: any); -1 when there is nothing to wait on.
+    virtual int prepareWait(short& events, int& longestMs) = 0;
+    // After every wait it took part in: `revents` as the poll gave them (0: the time ran out).
+    virtual void finishWait(short revents) = 0;
 };
 
 class PollLoop {
@@ -50,6 +64,8 @@ public:
     // reason when it cannot (without it, calls from other threads would wait for some
     // unrelated event).
     bool attach(LoopConnection& connection, std::string& error);
+    // The one source beside the connection; null: none. On the loop's thread.
+    void setSource(LoopSource* source) { source_ = source; }
     // The descriptor the loop beats on (heartbeat.h); -1: none.
     void setHeartbeat(int fd) { heartbeatFd_ = fd; }
 
@@ -95,6 +111,7 @@ private:
     int beatIfDue(int waitMs);  // sends a beat when one is due; the wait, no longer than the next
 
     LoopConnection* connection_ = nullptr;
+    LoopSource* source_ = nullptr;
     std::thread::id uiThread_{};
     WindowProcedure procedure_ = nullptr;
     std::atomic<WindowHandle> handle_{0};  // the window while it is ours, else 0
