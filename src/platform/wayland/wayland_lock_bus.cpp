@@ -13,31 +13,23 @@
 
 #include <systemd/sd-bus.h>
 
-#include <time.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <string>
 
 #include "platform/common/decision_log.h"
+#include "platform/common/posix/session_bus.h"
 
 namespace platform::wayland {
 
 namespace {
 
-struct LockService {
-    const char* interface;
-    const char* why;  // the decision log's reason
-};
-constexpr LockService lockServices[] = {
-    {"org.gnome.ScreenSaver", "the desktop's lock screen came up (org.gnome.ScreenSaver)"},
-    {"org.freedesktop.ScreenSaver", "the desktop's lock screen came up (org.freedesktop.ScreenSaver)"},
-};
+using common::desktopLockScreens;
 
 int onActiveChanged(sd_bus_message* message, void* data, sd_bus_error*) {
     int active = 0;
-    if (sd_bus_message_read(message, "b", &active) >= 0 && active != 0)
-        endRun(static_cast<const LockService*>(data)->why);
+    if (sd_bus_message_read(message, "b", &active) >= 0 && active != 0) {
+        const auto* screen = static_cast<const common::DesktopLockScreen*>(data);
+        endRun(("the desktop's lock screen came up (" + std::string(screen->service) + ")").c_str());
+    }
     return 0;
 }
 
@@ -49,10 +41,10 @@ public:
             common::logDecision("lock screens: no session bus, none is watched");
             return;
         }
-        for (std::size_t i = 0; i < std::size(lockServices); ++i) {
-            if (sd_bus_match_signal_async(bus_, &slots_[i], nullptr, nullptr, lockServices[i].interface,
+        for (int i = 0; i < common::desktopLockScreenCount; ++i) {
+            if (sd_bus_match_signal_async(bus_, &slots_[i], nullptr, nullptr, desktopLockScreens[i].service,
                                           "ActiveChanged", onActiveChanged, nullptr,
-                                          const_cast<LockService*>(&lockServices[i])) < 0) {
+                                          const_cast<common::DesktopLockScreen*>(&desktopLockScreens[i])) < 0) {
                 close();
                 common::logDecision("lock screens: the session bus takes no match, none is watched");
                 return;
@@ -73,14 +65,7 @@ public:
         if (bus_ == nullptr) return -1;
         const int e = sd_bus_get_events(bus_);
         events = static_cast<short>(e < 0 ? 0 : e);
-        std::uint64_t until = 0;
-        if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
-                                        static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-            longestMs = until <= nowUs ? 0 : static_cast<int>(std::min<std::uint64_t>((until - nowUs + 999) / 1000, 60000));
-        }
+        if (const int ms = common::busWaitMs(bus_); ms >= 0) longestMs = ms;
         return sd_bus_get_fd(bus_);
     }
 
@@ -100,7 +85,7 @@ public:
 
 private:
     sd_bus* bus_ = nullptr;
-    sd_bus_slot* slots_[std::size(lockServices)] = {};
+    sd_bus_slot* slots_[common::desktopLockScreenCount] = {};
 };
 
 LockBus lockBus;

@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/common/posix/session_bus.h"
+
 namespace platform::wayland::idle {
 
 namespace {
@@ -210,13 +212,7 @@ short gnomeIdlePollEvents(GnomeIdle& g) {
 int gnomeIdlePollTimeoutMs(GnomeIdle& g) {
     std::int64_t wait = -1;
     const auto sooner = [&wait](std::int64_t ms) { wait = wait < 0 ? ms : std::min(wait, ms); };
-    std::uint64_t until = 0;
-    if (sd_bus_get_timeout(g.bus, &until) >= 0 && until != UINT64_MAX) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-        sooner(until <= nowUs ? 0 : static_cast<std::int64_t>((until - nowUs + 999) / 1000));
-    }
+    if (const int bus = common::busWaitMs(g.bus); bus >= 0) sooner(bus);
     const std::int64_t now = monotonicMs();
     for (const std::int64_t at : {g.idleRetryAtMs, g.activeRetryAtMs})
         if (at >= 0) sooner(std::max<std::int64_t>(0, at - now));

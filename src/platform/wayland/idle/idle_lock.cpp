@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/common/decision_log.h"
+#include "platform/common/posix/session_bus.h"
 #include "platform/wayland/idle/idle_sources.h"
 
 namespace platform::wayland::idle {
@@ -33,15 +33,9 @@ constexpr const char* logindSession = "org.freedesktop.login1.Session";
 constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr std::uint64_t lockCallTimeoutUs = 5000000;  // no answer by then: not locked
 
-struct DesktopLocker {
-    const char* service;
-    const char* path;
-    const char* interface;
-};
-constexpr DesktopLocker desktopLockers[desktopLockerCount] = {
-    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
-    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"},
-};
+using DesktopLocker = common::DesktopLockScreen;
+constexpr const auto& desktopLockers = common::desktopLockScreens;
+static_assert(common::desktopLockScreenCount == desktopLockerCount);
 
 void sayOnce(bool& said, const std::string& line) {
     if (said) return;
@@ -230,7 +224,7 @@ int onActiveAnswered(sd_bus_message* reply, void* data, sd_bus_error*) {
 
 void askActive(LockWatch& l, int index) {
     const DesktopLocker& d = desktopLockers[index];
-    callAsync(l.session, d.service, d.path, d.interface, "GetActive", onActiveAnswered, &l.refs[index], "", nullptr,
+    callAsync(l.session, d.service, d.path, d.service, "GetActive", onActiveAnswered, &l.refs[index], "", nullptr,
               nullptr, 0);
 }
 
@@ -316,7 +310,7 @@ void openLockWatch(LockWatch& l, IdleEvents& events) {
         // owner's changes are matched first, so that a locker that comes up later is asked then.
         if (sd_bus_add_match_async(l.session, &l.lockerOwner[i], ownerMatch(d.service).c_str(), onLockerOwnerChanged,
                                    nullptr, &l.refs[i]) < 0 ||
-            sd_bus_match_signal_async(l.session, &l.activeChanged[i], nullptr, nullptr, d.interface, "ActiveChanged",
+            sd_bus_match_signal_async(l.session, &l.activeChanged[i], nullptr, nullptr, d.service, "ActiveChanged",
                                       onActiveChanged, nullptr, &l.refs[i]) < 0) {
             common::logDecision("cannot watch the session bus: the desktop's lock screen not followed");
             dropBus(l, l.session);
@@ -340,13 +334,8 @@ short lockWatchPollEvents(const LockWatch& l, bool system) {
 int lockWatchPollTimeoutMs(const LockWatch& l) {
     int wait = -1;
     for (sd_bus* bus : {l.system, l.session}) {
-        std::uint64_t until = 0;
-        if (bus == nullptr || sd_bus_get_timeout(bus, &until) < 0 || until == UINT64_MAX) continue;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-        const std::uint64_t ms = until <= nowUs ? 0 : std::min<std::uint64_t>((until - nowUs + 999) / 1000, 60000);
-        if (wait < 0 || static_cast<int>(ms) < wait) wait = static_cast<int>(ms);
+        const int ms = common::busWaitMs(bus);
+        if (ms >= 0 && (wait < 0 || ms < wait)) wait = ms;
     }
     return wait;
 }
