@@ -1,0 +1,1 @@
+"""What the system tests share: waiting, started parts, the program's runs, pictures."""
