@@ -11,10 +11,11 @@
 #include <random>
 #include <vector>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/blocks.h"
 #include "raster/disc.h"
 #include "raster/trails.h"
+#include "raster/view_fill.h"
 #include "shell/aligned_memory.h"
 
 namespace {

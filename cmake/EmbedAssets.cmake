@@ -34,7 +34,8 @@ add_custom_target(regenerate_pictures
 
 add_executable(glimmerset_icon_generator EXCLUDE_FROM_ALL
   ${CMAKE_SOURCE_DIR}/assets/generator/generate_icon.cpp
-  ${CMAKE_SOURCE_DIR}/assets/generator/icon.cpp ${CMAKE_SOURCE_DIR}/assets/generator/icon_glyph.cpp)
+  ${CMAKE_SOURCE_DIR}/assets/generator/icon.cpp ${CMAKE_SOURCE_DIR}/src/platform/common/icon_glyph.cpp)
+target_include_directories(glimmerset_icon_generator PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(glimmerset_icon_generator SYSTEM PRIVATE /usr/include/stb)
 add_custom_target(regenerate_icon
   COMMAND glimmerset_icon_generator ${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.ico

@@ -20,7 +20,7 @@ foreach(lib glimmerset_core glimmerset_headless)
 endforeach()
 
 foreach(harness tuning_fuzz macro_fuzz)
-  add_executable(${harness} ${CMAKE_SOURCE_DIR}/fuzz/${harness}.cpp ${CMAKE_SOURCE_DIR}/src/platform/headless/bind.cpp)
+  add_executable(${harness} ${CMAKE_SOURCE_DIR}/fuzz/${harness}.cpp ${CMAKE_SOURCE_DIR}/src/main/headless_bind.cpp)
   target_compile_options(${harness} PRIVATE -fsanitize=fuzzer,address -fno-omit-frame-pointer)
   target_link_options(${harness} PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(${harness} PRIVATE glimmerset_core glimmerset_headless)

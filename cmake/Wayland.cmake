@@ -1,6 +1,6 @@
 # Wayland.cmake — the Wayland screen saver inside the Linux program: the libwayland-client
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
-# the idle watcher that starts it (src/platform/wayland/idle), and the test clients
+# the idle watcher that starts it (src/idle), and the test clients
 # tools/wayland-test uses: a pointer it moves and clicks with, a compositor without a layer
 # shell, a window that holds off idle and a notification; and stand-ins for GNOME's session manager and
 # its idle monitor.
@@ -48,7 +48,7 @@ if(TARGET glimmerset)
   target_link_libraries(glimmerset_wayland PUBLIC PkgConfig::WAYLAND_CLIENT glimmerset_headless glimmerset_posix_savers)
   target_link_libraries(glimmerset PRIVATE glimmerset_wayland)
 
-  # The idle watcher (src/platform/wayland/idle): the compositor's idle protocols, the
+  # The idle watcher (src/idle): the compositor's idle protocols, the
   # standard one and KDE's (from plasma-wayland-protocols), and GNOME's idle monitor over
   # sd-bus.
   pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
@@ -61,7 +61,7 @@ if(TARGET glimmerset)
   glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/staging/ext-idle-notify/ext-idle-notify-v1.xml
                               ext-idle-notify-v1 IDLE_PROTOCOL_SOURCES)
   glimmerset_wayland_protocol(${KDE_IDLE_XML} kde-idle IDLE_PROTOCOL_SOURCES)
-  file(GLOB IDLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/wayland/idle/*.cpp)
+  file(GLOB IDLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/idle/*.cpp)
   add_library(glimmerset_idle STATIC ${IDLE_SOURCES} ${IDLE_PROTOCOL_SOURCES})
   target_include_directories(glimmerset_idle PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_include_directories(glimmerset_idle SYSTEM PRIVATE ${WAYLAND_GENERATED})
@@ -154,5 +154,5 @@ endif()
 if(TARGET glimmerset_tests)
   target_sources(glimmerset_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/wayland/saver_rules.cpp
                                           ${CMAKE_SOURCE_DIR}/src/platform/wayland/mirror_scaler.cpp
-                                          ${CMAKE_SOURCE_DIR}/src/platform/wayland/idle/idle_rules.cpp)
+                                          ${CMAKE_SOURCE_DIR}/src/idle/idle_rules.cpp)
 endif()

@@ -27,8 +27,9 @@ target_include_directories(glimmerset_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(glimmerset_web PUBLIC glimmerset_headless)
 
 add_executable(glimmerset_page ${CMAKE_SOURCE_DIR}/src/main/web_main.cpp
+  ${CMAKE_SOURCE_DIR}/src/main/web_bind.cpp
   ${CMAKE_SOURCE_DIR}/src/main/web_params.cpp
-  ${CMAKE_SOURCE_DIR}/src/main/frame_checksum.cpp)
+  ${CMAKE_SOURCE_DIR}/src/renderer/frame_checksum.cpp)
 set_target_properties(glimmerset_page PROPERTIES OUTPUT_NAME glimmerset SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_definitions(glimmerset_page PRIVATE GLIMMERSET_VERSION="${PROJECT_VERSION}")

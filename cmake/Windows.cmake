@@ -71,6 +71,7 @@ configure_file(${CMAKE_BINARY_DIR}/generated/windows/version.rc.new
 
 # The screen saver.
 add_executable(glimmerset_scr WIN32 ${CMAKE_SOURCE_DIR}/src/main/windows_main.cpp
+  ${CMAKE_SOURCE_DIR}/src/main/win32_bind.cpp
   ${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.rc)
 set_target_properties(glimmerset_scr PROPERTIES OUTPUT_NAME Glimmerset SUFFIX .scr
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -87,10 +88,10 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.rc PRO
 if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
   # The headless renderer: the same options, show and pictures as `glimmerset --render`.
   add_executable(glimmerset_render ${CMAKE_SOURCE_DIR}/src/main/windows_render_main.cpp
-    ${CMAKE_SOURCE_DIR}/src/main/options.cpp ${CMAKE_SOURCE_DIR}/src/main/render.cpp
-    ${CMAKE_SOURCE_DIR}/src/main/frame_checksum.cpp ${CMAKE_SOURCE_DIR}/src/main/tuning_file.cpp
-    ${CMAKE_SOURCE_DIR}/src/main/output_file.cpp ${CMAKE_SOURCE_DIR}/src/main/output_target.cpp
-    ${CMAKE_SOURCE_DIR}/src/main/progress_bar.cpp ${CMAKE_SOURCE_DIR}/src/platform/headless/bind.cpp)
+    ${CMAKE_SOURCE_DIR}/src/renderer/options.cpp ${CMAKE_SOURCE_DIR}/src/renderer/render.cpp
+    ${CMAKE_SOURCE_DIR}/src/renderer/frame_checksum.cpp ${CMAKE_SOURCE_DIR}/src/renderer/tuning_file.cpp
+    ${CMAKE_SOURCE_DIR}/src/renderer/output_file.cpp ${CMAKE_SOURCE_DIR}/src/renderer/output_target.cpp
+    ${CMAKE_SOURCE_DIR}/src/renderer/progress_bar.cpp ${CMAKE_SOURCE_DIR}/src/main/headless_bind.cpp)
   set_target_properties(glimmerset_render PROPERTIES OUTPUT_NAME glimmerset
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_compile_definitions(glimmerset_render PRIVATE GLIMMERSET_VERSION="${PROJECT_VERSION}"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "input/input_state.h"
 #include "input/macro_player.h"
 #include "platform/headless/headless_backend.h"
+#include "shell/input_state.h"
 
 namespace {
 

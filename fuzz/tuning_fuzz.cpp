@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "display/process_main.h"
 #include "input/data_folders.h"
-#include "input/input_state.h"
 #include "input/macro_player.h"
 #include "input/tuning.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
+#include "shell/input_state.h"
+#include "show/process_main.h"
 
 namespace {
 

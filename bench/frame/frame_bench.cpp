@@ -15,19 +15,21 @@
 #include <cstring>
 #include <vector>
 
-#include "display/frame_buffer.h"
-#include "display/half_resolution.h"
-#include "display/process_main.h"
-#include "display/show_reset.h"
-#include "display/view.h"
+#include "frame/view.h"
 #include "particles/scene.h"
 #include "platform/headless/headless_backend.h"
 #include "raster/band_work.h"
 #include "raster/blocks.h"
+#include "raster/half_resolution.h"
 #include "raster/trails.h"
+#include "raster/view_fill.h"
 #include "shell/app.h"
+#include "shell/frame_buffer.h"
 #include "shell/render_pool.h"
 #include "shell/window.h"
+#include "show/frame_allocation.h"
+#include "show/process_main.h"
+#include "show/show_reset.h"
 
 namespace {
 

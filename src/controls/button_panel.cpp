@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "display/overlay_store.h"
 #include "raster/blend_modes.h"
 #include "raster/blocks.h"
+#include "raster/overlay_store.h"
 
 ButtonPanel::ButtonPanel(const wchar_t* name, int gap) { add(name, nullptr, gap); }
 

@@ -5,15 +5,15 @@
 
 #include "controls/flash.h"
 #include "controls/render_settings.h"
-#include "display/half_resolution.h"
-#include "display/pacing.h"
-#include "display/view.h"
-#include "input/input_state.h"
+#include "frame/view.h"
 #include "particles/palettes.h"
+#include "platform/messages.h"
+#include "raster/half_resolution.h"
 #include "raster/trails.h"
-#include "scene/camera.h"
-#include "scene/projection.h"
-#include "shell/messages.h"
+#include "shell/input_state.h"
+#include "shell/pacing.h"
+#include "space/camera.h"
+#include "space/projection.h"
 #include "sprite/brush.h"
 
 const float speedTable[kSpeedLevels] = {0.33f, 0.45f, 0.66f, 1.0f, 1.5f, 2.25f, 3.375f};

@@ -5,7 +5,7 @@
 // a playing key macro look the same. Nothing happens while Alt, Shift or Ctrl is held.
 // Switches and steps act when their key is released; motions act in every frame their
 // (polled) key is held. A change flashes its label (controls/flash.h) and many give the
-// automatic resolution switch a light or heavy hint (display/pacing.h).
+// automatic resolution switch a light or heavy hint (shell/pacing.h).
 //
 // Order of one frame: ghost (F G H J), palette (' Enter), alternative colours (\),
 // extra colours (/), bold (V B), intensity (+ −), centre shift (arrows, Insert), zoom
@@ -13,9 +13,9 @@
 // (A D X), kaleidoscope (K L ; M , .), controls speed and hardness (1 2 3 4).
 //
 // State the commands set but others own: paletteState (particles/palettes.h),
-// particleIntensity (sprite/brush.h), zoom, moveCentre, flyOffset (scene/projection.h),
+// particleIntensity (sprite/brush.h), zoom, moveCentre, flyOffset (space/projection.h),
 // trailType, trailStrong, echoPeriod (raster/trails.h), halfResolution, kaleidoscopeMode
-// (display/half_resolution.h).
+// (raster/half_resolution.h).
 #pragma once
 
 #include "controls/followers.h"

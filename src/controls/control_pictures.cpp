@@ -6,10 +6,10 @@
 #include "controls/overlays.h"
 #include "controls/render_settings.h"
 #include "controls/start_settings.h"
-#include "display/pacing.h"
 #include "input/macro_player.h"
 #include "raster/blend_modes.h"
 #include "raster/blocks.h"
+#include "shell/pacing.h"
 #include "shell/timer_slots.h"
 
 ControlPictures controls;

@@ -8,7 +8,7 @@
 // (moveCentre.x, moveCentre.y, flyOffset) but never changes the third component.
 #pragma once
 
-#include "scene/vec3.h"
+#include "space/vec3.h"
 
 struct Follower1D {
     float target = 0.0f;

@@ -7,15 +7,15 @@
 #include "controls/control_pictures.h"
 #include "controls/flash.h"
 #include "controls/render_settings.h"
-#include "display/frame_buffer.h"
-#include "display/half_resolution.h"
-#include "display/overlay_store.h"
-#include "display/pacing.h"
 #include "raster/blend_modes.h"
 #include "raster/blocks.h"
-#include "scene/projection.h"
+#include "raster/half_resolution.h"
+#include "raster/overlay_store.h"
+#include "shell/frame_buffer.h"
+#include "shell/pacing.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"
+#include "space/projection.h"
 
 OverlayState overlays;
 

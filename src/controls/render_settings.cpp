@@ -2,12 +2,13 @@
 #include "controls/render_settings.h"
 
 #include "controls/flash.h"
-#include "display/half_resolution.h"
-#include "display/pacing.h"
-#include "display/view.h"
-#include "input/input_state.h"
+#include "frame/view.h"
 #include "particles/frame_schedule.h"
-#include "shell/messages.h"
+#include "platform/messages.h"
+#include "raster/half_resolution.h"
+#include "raster/view_fill.h"
+#include "shell/input_state.h"
+#include "shell/pacing.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"
 

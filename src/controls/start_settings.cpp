@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "controls/render_settings.h"
-#include "display/half_resolution.h"
 #include "particles/palettes.h"
+#include "raster/half_resolution.h"
 
 StartSettings startSettings;
 

@@ -8,7 +8,7 @@
 // that outlive the picture (the panels find labels by them). Process thread only.
 #pragma once
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "image/placement.h"
 
 // The colour channels of pendingTint multiply the next load's pixels, once: every load

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "image/picture.h"
-#include "input/input_state.h"
 #include "raster/blocks.h"
+#include "shell/input_state.h"
 
 PlacementRect drawnBounds{0, 0, 0, 0};
 

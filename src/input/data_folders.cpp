@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "input/macro_player.h"
 #include "input/text_numbers.h"
 #include "input/tuning.h"
 #include "platform/platform.h"
+#include "raster/view_fill.h"
 #include "shell/app.h"
 #include "shell/worker.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shell/messages.h"
+#include "platform/messages.h"
 
 KeyNames keyNames;
 

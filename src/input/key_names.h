@@ -6,7 +6,7 @@
 // that two codes share ("Pl", "Mn", "Ct", "At"), always means the first match.
 //
 // The fixed data holds letters, digits, function keys, arrows, Esc and the press names of
-// the editing and punctuation keys; the input set-up (macro_player.h) installs the rest,
+// the editing and punctuation keys; the input set-up (show/process_main.h) installs the rest,
 // among them the four control words "HIDE", "SHOW", "REPEAT" and "EXIT".
 #pragma once
 

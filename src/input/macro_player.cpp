@@ -4,12 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "controls/commands.h"
-#include "controls/overlays.h"
-#include "display/process_main.h"
-#include "display/view.h"
-#include "input/input_state.h"
 #include "input/text_numbers.h"
+#include "shell/input_state.h"
 #include "shell/timer_slots.h"
 
 MacroPlayer macro;
@@ -17,8 +13,6 @@ MacroPlayer macro;
 namespace {
 
 constexpr int maxTokenLength = 1023;
-constexpr int frameRateOverlaySlot = 3;
-constexpr unsigned frameRateOverlayMs = 5000;
 
 void classifyToken() {
     const double value = textToDouble(macro.token, static_cast<std::size_t>(macro.tokenLength));
@@ -151,16 +145,6 @@ int macroStep() {
     input.deferralEnabled = enabled;
     macro.stepEvent = MacroStepEvent{match.code, match.isRelease, controlWordFor(match.code, match.isRelease)};
     return 1;
-}
-
-void inputSetup() {
-    if (overlays.keyHints) armTimer(frameRateOverlaySlot, frameRateOverlayMs, 1, nullptr);
-    endFrame();
-    installKeyNameReplacements();
-    setUpPolledKeys();
-    clearFollowers();  // the held-key inertia starts at rest
-    if (viewWidth > 0 && viewHeight > 0)
-        aspectFactor = 1.25f * static_cast<float>(viewHeight) / static_cast<float>(viewWidth);
 }
 
 // The player starts with nothing to play.

@@ -62,8 +62,3 @@ void dropMacro();  // the run starts without its tuning (Break held at start-up)
 // names nothing); 0: nothing plays, or it has just ended (then stopRequested is 1).
 int macroStep();
 
-// The input set-up, once after the scene is built and before the first frame: the
-// frame-rate overlay timer (slot 3, 5 s; only where the show puts up its key hints), one
-// endFrame, the replaced key names, the polled keys with deferral, the motion followers at
-// rest, and `aspectFactor` from the view.
-void inputSetup();

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "display/process_main.h"
 #include "input/data_folders.h"
 #include "input/macro_player.h"
 #include "platform/platform.h"
-#include "scene/random.h"
 #include "shell/app.h"
+#include "shell/run_flags.h"
 #include "shell/worker.h"
+#include "space/random.h"
 
 const char shippedTuning[] = "randomSEED 34664 Qo Qo Qo Qo";
 char embeddedTuning[embeddedTuningSize] = "randomSEED 34664 Qo Qo Qo Qo";

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "input/key_names.h"
-#include "shell/messages.h"
+#include "platform/messages.h"
 
 namespace {
 

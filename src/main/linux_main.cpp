@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "controls/control_pictures.h"
-#include "display/process_main.h"
+#include "idle/idle_watcher.h"
 #include "input/tuning.h"
-#include "main/options.h"
-#include "main/output_file.h"
-#include "main/render.h"
-#include "main/tuning_file.h"
+#include "main/linux_bind.h"
 #include "particles/scene.h"
 #include "platform/common/decision_log.h"
 #include "platform/common/out_of_memory.h"
 #include "platform/common/utf8.h"
-#include "platform/linux_bind.h"
 #include "platform/platform.h"
-#include "platform/wayland/idle/idle_watcher.h"
+#include "renderer/options.h"
+#include "renderer/output_file.h"
+#include "renderer/render.h"
+#include "renderer/tuning_file.h"
 #include "shell/app.h"
 #include "shell/errors.h"
 #include "shell/window.h"
+#include "show/process_main.h"
 
 namespace {
 

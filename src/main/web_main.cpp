@@ -20,20 +20,20 @@
 #include "controls/control_pictures.h"
 #include "controls/start_settings.h"
 #include "controls/tuning_control.h"
-#include "display/process_main.h"
-#include "display/show_reset.h"
 #include "input/tuning.h"
-#include "main/frame_checksum.h"
 #include "main/web_params.h"
 #include "particles/scene.h"
 #include "platform/common/utf8.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_fiber.h"
+#include "renderer/frame_checksum.h"
 #include "shell/app.h"
 #include "shell/render_pool.h"
 #include "shell/window.h"
 #include "shell/worker.h"
+#include "show/process_main.h"
+#include "show/show_reset.h"
 
 // The page's side (page.js gives window.glimmersetPage; without it these do nothing).
 EM_JS(char*, glimmerset_page_parameter, (const char* name), {

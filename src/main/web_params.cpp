@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "input/tuning.h"
-#include "input/tuning_text.h"
 #include "input/tuning_words.h"
+#include "platform/common/tuning_text.h"
 #include "platform/common/utf8.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "controls/control_pictures.h"
-#include "display/process_main.h"
 #include "particles/scene.h"
 #include "shell/app.h"
 #include "shell/window.h"
+#include "show/process_main.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "input/tuning.h"
-#include "main/options.h"
-#include "main/output_file.h"
-#include "main/render.h"
-#include "main/tuning_file.h"
 #include "particles/scene.h"
 #include "platform/common/out_of_memory.h"
 #include "platform/common/utf8.h"
+#include "renderer/options.h"
+#include "renderer/output_file.h"
+#include "renderer/render.h"
+#include "renderer/tuning_file.h"
 #include "shell/errors.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // palettes.cpp — applying a palette row, the bold rule and the brush copy.
 #include "particles/palettes.h"
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "sprite/brush.h"
 
 PaletteState paletteState;

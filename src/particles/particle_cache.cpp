@@ -10,11 +10,11 @@
 #include "particles/particle_system.h"
 #include "raster/disc_batch.h"
 #include "raster/pixel_ops.h"
-#include "scene/camera.h"
-#include "scene/projection.h"
 #include "shell/aligned_memory.h"
 #include "shell/errors.h"
 #include "shell/render_pool.h"
+#include "space/camera.h"
+#include "space/projection.h"
 #include "sprite/brush.h"
 
 ParticleCache particleCache;

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "scene/vec3.h"
+#include "space/vec3.h"
 
 using Pixel = std::uint32_t;
 

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "scene/random.h"
 #include "shell/aligned_memory.h"
+#include "space/random.h"
 
 thread_local constinit int currentParticleIndex = 0;
 thread_local constinit Particle* currentParticle = nullptr;

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "scene/object_pool.h"
-#include "scene/vec3.h"
+#include "space/object_pool.h"
+#include "space/vec3.h"
 
 using Pixel = std::uint32_t;
 

@@ -1,7 +1,7 @@
 // scene.cpp — building the one scene of the show.
 #include "particles/scene.h"
 
-#include "scene/random.h"
+#include "space/random.h"
 
 void createObjectPools() {
     initCameraPool();

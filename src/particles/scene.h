@@ -22,8 +22,8 @@
 #include "particles/particle_system.h"
 #include "particles/simulation.h"
 #include "particles/wanderers.h"
-#include "scene/camera.h"
-#include "scene/projection.h"
+#include "space/camera.h"
+#include "space/projection.h"
 #include "sprite/brush.h"
 
 constexpr int kSceneParticles = 17000;

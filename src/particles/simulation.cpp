@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "particles/wanderers.h"
-#include "scene/random.h"
 #include "shell/errors.h"
 #include "shell/render_pool.h"
+#include "space/random.h"
 
 Vec3 homePositions[kHomeCount];
 float pullFactor = 1.0f;

@@ -8,8 +8,8 @@
 #include <xmmintrin.h>
 #endif
 
-#include "scene/random.h"
 #include "shell/aligned_memory.h"
+#include "space/random.h"
 
 WandererSet wandererSet;
 

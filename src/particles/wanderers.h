@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "scene/vec3.h"
+#include "space/vec3.h"
 
 struct Wanderer {
     float strengthFrom, strengthTo;

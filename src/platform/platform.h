@@ -5,7 +5,7 @@
 //    messages with (wParam, lParam) words, Windows virtual-key codes as plain ints,
 //    window timers with identifiers, a message box, an 8-bit text clipboard, "open"
 //    through the shell and a millisecond clock. Message and key numbers live in
-//    src/shell/messages.h; a backend translates its native events into them.
+//    src/platform/messages.h; a backend translates its native events into them.
 //  * Every backend (win32/, sdl/, xhack/, wayland/, web/, headless/) implements every
 //    function below.
 //    CMake links exactly one backend into an executable, so a missing function is a

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/bands.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "raster/band_work.h"
 #include "raster/bands.h"
 #include "raster/blend_ops.h"
+#include "raster/view_fill.h"
 
 namespace {
 using blendops::stepBytes;

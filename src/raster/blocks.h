@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/blend_modes.h"
 
 // --- per-mode row routines (dstStride in bytes, signed: view rows run upward) --------------

@@ -10,7 +10,7 @@
 // 1.5 draw a plus shape with optional diagonals; larger ones are cut into row steps.
 #pragma once
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/blend_modes.h"
 
 void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode);

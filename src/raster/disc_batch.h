@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/blend_modes.h"
 
 struct QueuedDisc {

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/disc.h"
 
 namespace disc_geometry {

@@ -6,7 +6,7 @@
 // Per thread: the worker and each render-pool thread have their own table.
 #pragma once
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/blend_modes.h"
 
 struct DiscRoutineTable {

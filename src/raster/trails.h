@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/blend_modes.h"
 
 // --- settings ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 
 #include <cwctype>
 
-#include "display/frame_buffer.h"
+#include "shell/frame_buffer.h"
 #include "shell/settings_windows.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"

@@ -1,11 +1,11 @@
 // window.cpp — window messages become input state, timer ticks, hooks and the close.
 #include "shell/window.h"
 
-#include "display/frame_buffer.h"
-#include "display/frame_resize.h"
-#include "input/input_state.h"
+#include "platform/messages.h"
 #include "shell/app.h"
-#include "shell/messages.h"
+#include "shell/frame_buffer.h"
+#include "shell/input_state.h"
+#include "shell/resize_request.h"
 #include "shell/timer_slots.h"
 #include "shell/worker.h"
 

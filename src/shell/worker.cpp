@@ -6,10 +6,10 @@
 #include <deque>
 #include <thread>
 
+#include "platform/messages.h"
 #include "platform/platform.h"
 #include "shell/app.h"
 #include "shell/errors.h"
-#include "shell/messages.h"
 
 std::atomic<int> processEnded{1};
 std::atomic<int> closeAllowed{1};

@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "raster/disc.h"
-#include "scene/projection.h"
+#include "space/projection.h"
 
 float particleIntensity = 1.0f;
 

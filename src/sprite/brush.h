@@ -5,14 +5,14 @@
 // scene an additive disc followed by a smaller subtractive disc at the same centre.
 // `Brush::draw` applies the near-plane and depth fades, the particle's and the brush's
 // opacity and the global brightness, projects the particle with the settings of
-// scene/projection.h, mixes the colours with integer channel arithmetic scaled by
+// space/projection.h, mixes the colours with integer channel arithmetic scaled by
 // 65025 = 255 × 255, and draws the disc with drawDisc (raster/disc.h).
 //
 // Brushes live in `brushPool`; the caller selects a brush before drawing with it.
 #pragma once
 
 #include "raster/blend_modes.h"
-#include "scene/object_pool.h"
+#include "space/object_pool.h"
 
 #include <cstdint>
 

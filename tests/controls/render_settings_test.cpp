@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "controls/render_settings.h"
-#include "display/half_resolution.h"
-#include "display/pacing.h"
-#include "input/input_state.h"
 #include "particles/frame_schedule.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "raster/half_resolution.h"
 #include "shell/app.h"
-#include "shell/messages.h"
+#include "shell/input_state.h"
+#include "shell/pacing.h"
 #include "shell/window.h"
 #include "support/frame_fixture.h"
 #include "support/headless_window.h"

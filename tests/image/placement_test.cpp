@@ -5,8 +5,8 @@
 
 #include "image/picture.h"
 #include "image/placement.h"
-#include "input/input_state.h"
 #include "platform/headless/headless_backend.h"
+#include "shell/input_state.h"
 #include "support/frame_fixture.h"
 
 using testing_support::TestFrame;

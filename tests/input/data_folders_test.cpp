@@ -5,12 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "display/process_main.h"
 #include "input/data_folders.h"
 #include "input/macro_player.h"
 #include "input/tuning.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
+#include "show/process_main.h"
 #include "support/frame_fixture.h"
 
 namespace headless = platform::headless;

@@ -8,12 +8,12 @@
 
 #include "controls/commands.h"
 #include "controls/overlays.h"
-#include "display/process_main.h"
-#include "input/input_state.h"
 #include "input/macro_player.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
+#include "shell/input_state.h"
 #include "shell/timer_slots.h"
+#include "show/process_main.h"
 #include "support/frame_fixture.h"
 
 namespace headless = platform::headless;

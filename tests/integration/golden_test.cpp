@@ -6,7 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "support/show_run.h"
 
 namespace {

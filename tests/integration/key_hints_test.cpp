@@ -9,12 +9,12 @@
 #include <string>
 
 #include "controls/tuning_control.h"
-#include "display/process_main.h"
-#include "display/show_reset.h"
 #include "input/tuning.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
 #include "shell/app.h"
-#include "shell/messages.h"
+#include "show/process_main.h"
+#include "show/show_reset.h"
 
 namespace headless = platform::headless;
 

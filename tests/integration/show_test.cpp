@@ -11,16 +11,16 @@
 #include <unistd.h>
 
 #include "controls/tuning_control.h"
-#include "display/half_resolution.h"
-#include "display/pacing.h"
-#include "display/process_main.h"
-#include "display/show_reset.h"
 #include "input/macro_player.h"
 #include "input/tuning.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "raster/half_resolution.h"
 #include "shell/app.h"
-#include "shell/messages.h"
+#include "shell/pacing.h"
 #include "shell/worker.h"
+#include "show/process_main.h"
+#include "show/show_reset.h"
 
 namespace headless = platform::headless;
 

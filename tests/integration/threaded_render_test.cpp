@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "shell/messages.h"
+#include "platform/messages.h"
 #include "shell/worker.h"
 #include "support/show_run.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "main/frame_checksum.h"
 #include "input/key_names.h"
 #include "main/web_params.h"
+#include "renderer/frame_checksum.h"
 
 namespace {
 const std::optional<std::string> none;

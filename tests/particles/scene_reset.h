@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "display/view.h"
+#include "frame/view.h"
 #include "particles/scene.h"
 #include "platform/headless/headless_backend.h"
-#include "scene/random.h"
+#include "space/random.h"
 
 class SceneTest : public ::testing::Test {
 protected:

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_state.h"
-#include "shell/messages.h"
 
 namespace {
 

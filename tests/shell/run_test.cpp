@@ -7,14 +7,15 @@
 #include <cstdlib>
 #include <thread>
 
-#include "display/frame_buffer.h"
-#include "input/input_state.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
 #include "shell/app.h"
 #include "shell/errors.h"
-#include "shell/messages.h"
+#include "shell/frame_buffer.h"
+#include "shell/input_state.h"
 #include "shell/window.h"
 #include "shell/worker.h"
+#include "show/frame_allocation.h"
 #include "support/headless_window.h"
 
 #ifndef _WIN32

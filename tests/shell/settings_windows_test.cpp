@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
 #include "shell/app.h"
-#include "shell/messages.h"
 #include "shell/settings_windows.h"
 #include "shell/window.h"
 #include "shell/worker.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
 #include "shell/app.h"
-#include "shell/messages.h"
 #include "shell/timer_slots.h"
 #include "shell/window.h"
 #include "support/headless_window.h"

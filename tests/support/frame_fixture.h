@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "display/view.h"
+#include "frame/view.h"
 
 namespace testing_support {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "controls/tuning_control.h"
-#include "display/process_main.h"
-#include "display/show_reset.h"
 #include "input/tuning.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
 #include "shell/render_pool.h"
+#include "show/process_main.h"
+#include "show/show_reset.h"
 
 namespace testing_support {
 

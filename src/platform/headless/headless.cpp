@@ -13,7 +13,7 @@
 
 #include "platform/common/native_threads.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/messages.h"
+#include "platform/messages.h"
 
 namespace platform::headless {
 namespace {

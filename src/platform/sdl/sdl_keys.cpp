@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
-#include "shell/messages.h"
 
 namespace platform::sdl {
 

@@ -1,10 +1,10 @@
 // sdl_loop.cpp — the message loop: SDL events become calls of the window procedure with
-// the message numbers and virtual-key codes of shell/messages.h, in the order they arrive.
+// the message numbers and virtual-key codes of platform/messages.h, in the order they arrive.
+#include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_state.h"
-#include "shell/messages.h"
 
 namespace platform::sdl {
 

@@ -14,10 +14,9 @@
 #include <system_error>
 #include <thread>
 
-#include "input/tuning_text.h"
 #include "platform/common/picture_decode.h"
+#include "platform/common/tuning_text.h"
 #include "platform/common/utf8.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_state.h"
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <mutex>
 
+#include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_state.h"
-#include "shell/messages.h"
 
 namespace platform::sdl {
 

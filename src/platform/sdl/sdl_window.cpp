@@ -8,12 +8,12 @@
 #include <cstring>
 #include <new>
 
-#include "icon.h"
 #include "platform/common/frame_block.h"
+#include "platform/common/icon_glyph.h"
+#include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_state.h"
-#include "shell/messages.h"
 
 namespace platform::sdl {
 

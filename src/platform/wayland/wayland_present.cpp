@@ -22,7 +22,7 @@
 
 #include "platform/common/decision_log.h"
 #include "platform/common/frame_block.h"
-#include "shell/messages.h"
+#include "platform/messages.h"
 
 namespace platform::wayland {
 

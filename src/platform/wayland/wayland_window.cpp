@@ -2,9 +2,9 @@
 // tokens. The surfaces exist from start-up on (openSaver); createMainWindow only makes
 // them the program's window. Size and place are the output's: the core is told the
 // show's output's size in pixels as the screen's.
+#include "platform/messages.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
-#include "shell/messages.h"
 
 namespace platform::wayland {
 

@@ -1,11 +1,11 @@
 // web_events.cpp — keyboard, mouse, focus and size events of the page as window messages
-// with the virtual-key codes of shell/messages.h, in the order the browser delivers them.
+// with the virtual-key codes of platform/messages.h, in the order the browser delivers them.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include "platform/messages.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_state.h"
-#include "shell/messages.h"
 
 namespace platform::web {
 

@@ -6,9 +6,9 @@
 // punctuation keys give the codes of the same places as on the desktop.
 #include <cstring>
 
+#include "platform/messages.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_state.h"
-#include "shell/messages.h"
 
 namespace platform::web {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_fiber.h"
 #include "platform/web/web_state.h"
-#include "shell/messages.h"
 
 namespace platform::web {
 

@@ -7,10 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "input/tuning_text.h"
 #include "platform/common/picture_decode.h"
+#include "platform/common/tuning_text.h"
 #include "platform/common/utf8.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_fiber.h"
 #include "platform/web/web_state.h"
@@ -164,18 +163,18 @@ bool restartProgram(const std::wstring&) {
     return true;
 }
 
-// --- pictures and files: the headless backend's; no launcher ------------------------
+// --- pictures and files: the shared decoders and files; no launcher ------------------------
 
 bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out) {
-    return headless::resourceBytes(name, out);
+    return common::resourceBytes(name, out);
 }
 
 bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out) {
-    return headless::decodePicture(bytes, size, out);
+    return common::decodePicture(bytes, size, out);
 }
 
 bool decodePictureFile(const std::wstring& path, DecodedPicture& out) {
-    return headless::decodePictureFile(path, out);
+    return common::decodePictureFile(path, out);
 }
 
 bool fileExists(const std::wstring& path) { return common::fileExists(path); }

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/messages.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_state.h"
-#include "shell/messages.h"
 
 namespace platform::web {
 

@@ -8,10 +8,10 @@
 #include <new>
 
 #include "platform/common/frame_block.h"
+#include "platform/messages.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_fiber.h"
 #include "platform/web/web_state.h"
-#include "shell/messages.h"
 
 // The page's side. The canvas is the element with the id "show"; without one there is no
 // window at all (createMainWindow fails and the run ends at once).

@@ -4,7 +4,7 @@
 // Each platform.h function is a thin translation to the Win32 call of the same meaning;
 // a failed call is answered where it is made (0, false, nothing drawn). No show logic
 // lives here: the core's window procedure receives the system's own messages, whose
-// numbers are the ones in shell/messages.h, with wParam and lParam unchanged.
+// numbers are the ones in platform/messages.h, with wParam and lParam unchanged.
 //
 // Threads: the thread that creates the main window is the user-interface thread and runs
 // the message loop. The worker may call any function; none of them waits on the

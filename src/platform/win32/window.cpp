@@ -11,9 +11,9 @@
 
 #include <cstddef>
 
+#include "platform/messages.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_state.h"
-#include "shell/messages.h"
 
 namespace platform::win32 {
 

@@ -9,8 +9,8 @@
 #include "platform/xhack/xhack_backend.h"
 
 #include "platform/common/decision_log.h"
+#include "platform/messages.h"
 #include "platform/xhack/xhack_state.h"
-#include "shell/messages.h"
 
 namespace platform::xhack {
 

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "platform/common/frame_block.h"
+#include "platform/messages.h"
 #include "platform/xhack/xhack_backend.h"
 #include "platform/xhack/xhack_state.h"
-#include "shell/messages.h"
 
 namespace platform::xhack {
 

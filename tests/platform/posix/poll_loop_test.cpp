@@ -21,8 +21,8 @@
 #include "platform/common/posix/end_signals.h"
 #include "platform/common/posix/heartbeat.h"
 #include "platform/common/posix/poll_loop.h"
+#include "platform/messages.h"
 #include "shell/app.h"
-#include "shell/messages.h"
 #include "shell/worker.h"
 
 namespace common = platform::common;

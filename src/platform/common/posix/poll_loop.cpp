@@ -12,7 +12,7 @@
 #include "platform/common/decision_log.h"
 #include "platform/common/posix/end_signals.h"
 #include "platform/common/posix/heartbeat.h"
-#include "shell/messages.h"
+#include "platform/messages.h"
 
 namespace platform::common {
 

@@ -1,0 +1,98 @@
+// Frame pacing on the headless clock: sleeps, the rate ring and the resolution check.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "shell/app.h"
+#include "shell/pacing.h"
+#include "shell/timer_slots.h"
+#include "shell/window.h"
+#include "support/headless_window.h"
+
+namespace headless = platform::headless;
+
+namespace {
+
+std::vector<int> switches;
+void recordSwitch(int half) { switches.push_back(half); }
+
+class PacingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(testing_support::openHeadlessWindow(), 0u);
+        resetPacing();
+        configurePacing(25, 15, 40, 5, 200, 25, recordSwitch);
+        initFrameRateMeter(5);
+        switches.clear();
+    }
+    // One rendered frame whose work takes `workMs`; returns the milliseconds slept.
+    unsigned frame(unsigned workMs) {
+        pacingFrameStart();
+        platform::sleepMilliseconds(workMs);
+        const unsigned before = platform::milliseconds();
+        pacingFrameEnd();
+        return platform::milliseconds() - before;
+    }
+};
+
+TEST_F(PacingTest, SleepsTheRestOfTheFrame) {
+    EXPECT_EQ(frame(12), 28u);
+    EXPECT_EQ(pacingState.lastSleep, 28);
+    EXPECT_EQ(frame(39), 0u);  // 1 ms left is not slept
+    EXPECT_EQ(pacingState.lastSleep, 1);
+    EXPECT_EQ(frame(50), 0u);
+    EXPECT_EQ(pacingState.lastSleep, -1000);  // the non-positive remainder, in ticks
+}
+
+TEST_F(PacingTest, SlowMachineSwitchesToHalfResolutionAtTheFifthFrame) {
+    for (int f = 1; f <= 4; ++f) {
+        frame(53);  // about 1/19 s
+        EXPECT_TRUE(switches.empty()) << f;
+        EXPECT_EQ(displayedFps(), 25);  // the target until the ring is full
+    }
+    frame(53);
+    ASSERT_EQ(switches, std::vector<int>{1});
+    EXPECT_EQ(pacingState.checkCountdown, 0);
+    EXPECT_EQ(pacingState.measuredFps, 18);
+}
+
+TEST_F(PacingTest, TwentyFramesPerSecondNeverSwitches) {
+    for (int f = 0; f < 300; ++f) frame(50);
+    EXPECT_TRUE(switches.empty());
+    EXPECT_EQ(pacingState.measuredFps, 20);
+}
+
+TEST_F(PacingTest, FramesFasterThanTheClockCountAsFarAboveTheTarget) {
+    for (int f = 0; f < 10; ++f) frame(0);
+    EXPECT_TRUE(switches.empty());
+    EXPECT_GT(pacingState.measuredFps, 1000000);
+    EXPECT_EQ(displayedFps(), 25);
+}
+
+TEST_F(PacingTest, LightHintTriesFullResolutionAfterTwoSeconds) {
+    frame(10);  // starts the 200-frame check
+    for (int f = 0; f < 199; ++f) frame(10);
+    EXPECT_EQ(pacingState.checkCountdown, 0);
+    lowerTargetFps(5);
+    EXPECT_EQ(pacing.targetFps, 20);
+    EXPECT_EQ(timerSlots.timerPhase[pacingSlot], 1);
+    platform::sleepMilliseconds(2000);  // the hint's timer ticks: a 25-frame check, trying full
+    EXPECT_EQ(pacingState.tryFullResolution, 1);
+    EXPECT_EQ(pacingState.checkCountdown, 25);
+    for (int f = 0; f < 25; ++f) frame(40);  // 25 fps, at or above the target of 20
+    ASSERT_EQ(switches, std::vector<int>{0});
+    EXPECT_EQ(pacingState.checkCountdown, 25);  // the heavy hint's fresh check
+    EXPECT_EQ(pacingState.tryFullResolution, 0);
+}
+
+TEST_F(PacingTest, TargetStaysWithinItsBounds) {
+    pacing.targetFps = 40;
+    raiseTargetFps(5);
+    EXPECT_EQ(pacing.targetFps, 40);
+    pacing.targetFps = 15;
+    lowerTargetFps(5);
+    EXPECT_EQ(pacing.targetFps, 15);
+}
+
+}  // namespace
