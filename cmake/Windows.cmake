@@ -87,7 +87,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.rc PRO
 if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
   # The headless renderer: the same options, show and pictures as `glimmerset --render`.
   add_executable(glimmerset_render ${CMAKE_SOURCE_DIR}/src/main/windows_render_main.cpp
-    ${CMAKE_SOURCE_DIR}/src/main/options.cpp ${CMAKE_SOURCE_DIR}/src/main/render.cpp
+    ${CMAKE_SOURCE_DIR}/src/main/options.cpp ${CMAKE_SOURCE_DIR}/src/main/option_table.cpp ${CMAKE_SOURCE_DIR}/src/main/render.cpp
     ${CMAKE_SOURCE_DIR}/src/main/frame_checksum.cpp ${CMAKE_SOURCE_DIR}/src/main/tuning_file.cpp
     ${CMAKE_SOURCE_DIR}/src/main/output_file.cpp ${CMAKE_SOURCE_DIR}/src/main/output_target.cpp
     ${CMAKE_SOURCE_DIR}/src/main/progress_bar.cpp ${CMAKE_SOURCE_DIR}/src/platform/headless/bind.cpp)

@@ -1,6 +1,7 @@
 // options.cpp — parsing the Linux options.
 #include "main/options.h"
 
+#include "main/option_table.h"
 #include "main/output_file.h"
 
 #include <cctype>
@@ -38,28 +39,17 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
-// Every long option the parser knows, for the hint a mistyped one gets; the unit tests
-// hold it to the parser and to the usage text.
-constexpr const char* kOptionNames[] = {
-    "--window", "--root",   "--window-id", "--wayland-saver", "--idle",    "--output",     "--render",
-    "--record", "--checksum", "--size",    "--frames",        "--tuning",  "--seed",       "--fps-target",
-    "--quality", "--palette", "--threads", "--verbose",       "--help",    "--version",
-};
-
 // The single-dash spellings older XScreenSaver configurations use, and -h and -v, which
-// most programs take for help and for a talkative run.
+// most programs take for help and for a talkative run: the table's aliases.
 std::string canonicalName(const std::string& a) {
-    if (a == "-root") return "--root";
-    if (a == "-window-id") return "--window-id";
-    if (a == "-v") return "--verbose";
-    if (a == "-h") return "--help";
-    return a;
+    const OptionSpec* option = findOption(a);
+    return option != nullptr ? option->name : a;
 }
 
+// A long name of the table, as the hint a mistyped one gets offers it.
 bool knownOption(const std::string& name) {
-    for (const char* known : kOptionNames)
-        if (name == known) return true;
-    return false;
+    const OptionSpec* option = findOption(name);
+    return option != nullptr && name == option->name;
 }
 
 bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
@@ -109,55 +99,7 @@ std::string extensionOf(const std::string& path) {
 
 }  // namespace
 
-const char* usageText() {
-    return "usage: glimmerset [--window] [SETTINGS] [/s | /p HANDLE | /c]\n"
-           "       glimmerset --root | --window-id ID [SETTINGS]     (XScreenSaver hack)\n"
-           "       glimmerset --wayland-saver [--output NAME] [SETTINGS]  (Wayland screen saver)\n"
-           "       glimmerset --idle SECONDS [--output NAME] [SETTINGS]  (starts it when idle)\n"
-           "       glimmerset --render OUT.png [--record OUT.y4m] --size WxH --frames N [SETTINGS]\n"
-           "       glimmerset --record OUT.y4m --size WxH --frames N [SETTINGS]\n"
-           "       glimmerset --checksum --size WxH --frames N [SETTINGS]\n"
-           "       glimmerset --help | --version\n"
-           "\n"
-           "  --window          show the saver in a 1024x768 window instead of full screen\n"
-           "  --root            draw into the root window (XScreenSaver hack)\n"
-           "  --window-id ID    draw into the X window ID, decimal or 0x hex (XScreenSaver hack);\n"
-           "                    XSCREENSAVER_WINDOW in the environment wins over both\n"
-           "  --wayland-saver   the screen saver on every output of a Wayland session (layer shell,\n"
-           "                    or full-screen windows where there is none, as on GNOME);\n"
-           "                    any key, button, wheel or pointer motion ends it\n"
-           "  --idle SECONDS    watch the Wayland session and start the saver once it has been idle\n"
-           "                    that long (1..86400); it ends on SIGTERM (the glimmerset.service\n"
-           "                    systemd user unit runs it)\n"
-           "  --output NAME     the one output the Wayland saver shows the show on, the others black\n"
-           "                    (default: every output)\n"
-           "  --render OUT.png  render without a window and write the last frame as PNG\n"
-           "                    ('-' is standard output)\n"
-           "  --record OUT.y4m  render without a window and write every frame as YUV4MPEG2\n"
-           "                    (4:2:0, BT.601 limited range; '-' is standard output)\n"
-           "  --checksum        render without a window and print the last frame's checksum\n"
-           "                    (FNV-1a 64 of its RGB bytes, rows from the top; with --render too)\n"
-           "  --size WxH        picture size for --render, --record and --checksum\n"
-           "                    (16..16384 each way)\n"
-           "  --frames N        frame steps to run for them (1..10000000); from 200 on, a progress bar\n"
-           "                    with the time taken and the time left, when stderr is a terminal\n"
-           "SETTINGS:\n"
-           "  --tuning FILE     play this tuning (seed and key macro) instead of the built-in one\n"
-           "  --seed S          seed of the random generator (0..4294967295), wins over the tuning's\n"
-           "  --fps-target N    frame rate the pacing aims at, 15..40 (default 25)\n"
-           "  --quality Q       render quality: low (half resolution), auto (default) or high\n"
-           "  --palette N       palette to start with, 1..28 (default 1)\n"
-           "  --threads N       render threads, 1..64 (default: one per core; 1 draws on one thread)\n"
-           "  --verbose, -v     a line on stderr at each decision: the idle source, the outputs and\n"
-           "                    their scale, the present path, the render threads, why a saver ended\n"
-           "\n"
-           "  --help, -h        this text\n"
-           "  --version         the program's version\n"
-           "\n"
-           "After the options may come one of the screen saver's arguments as Windows gives them:\n"
-           "/s (the show), /p ID (into the X window ID) or /c (the settings window). Any other\n"
-           "word is refused.\n";
-}
+const char* usageText() { return optionUsageText().c_str(); }
 
 bool parseWindowId(const std::string& text, unsigned long& id) {
     if (text.empty() || text.size() > 12) return false;
