@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """The documentation in the tree against the program and against itself.
 
-    check_docs.py SOURCE_DIR PROGRAM KEY_LIST
+    check_docs.py SOURCE_DIR PROGRAM KEY_LIST MANUAL_PAGE   (the built one, BUILD/linux/glimmerset.6)
 
 - The README's picture is what the renderer draws for the command written beside it
   (README_PICTURE below), pixel for pixel.
 - The README's keys (between its <!-- keys --> and <!-- end keys --> lines) are the text
   `glimmerset_key_list markdown` writes from the program's table, and its usage lines
   (between <!-- usage --> and <!-- end usage -->, in a code block) are those of --help.
+- docs/options.md's table names exactly the options of the manual page, every spelling.
 - Every relative link of README.md and docs/*.md names a file of the tree, and a link to
   a heading (#anchor) names one that is there, by GitHub's rule for a heading's anchor.
 
@@ -69,6 +70,30 @@ def check_generated(source, program, key_list):
             fail("README.md's usage lines are not those of glimmerset --help")
 
 
+def check_options_page(source, manual_page):
+    """The full text's table (its rows' first cells) against the manual page's items of
+    options, which are made from the program's table, every spelling included."""
+    page = open(os.path.join(source, "docs", "options.md"), encoding="utf-8").read()
+    spelling = r"(?<![\w-])--?[a-z][a-z0-9-]*"
+    roff = open(manual_page, encoding="utf-8").read()
+    options = re.search(r"^\.SH OPTIONS$(.*?)^\.SH ", roff, re.M | re.S)
+    if not options:
+        fail(f"{manual_page} has no OPTIONS section")
+        return
+    lines = options.group(1).splitlines()
+    want = set()
+    for tag, line in zip(lines, lines[1:]):
+        if tag == ".TP":
+            want |= set(re.findall(spelling, re.sub(r"\\f[BIRP]", "", line).replace("\\-", "-")))
+    have = set()
+    for row in re.findall(r"^\| (`[^|]*) \|", page, re.M):
+        have |= set(re.findall(spelling, row))
+    for name in sorted(want - have):
+        fail(f"docs/options.md has no row for {name}, which the program's table of options holds")
+    for name in sorted(have - want):
+        fail(f"docs/options.md has a row for {name}, which the program's table of options lacks")
+
+
 def anchor(heading, seen):
     """GitHub's anchor of a heading: its text lower-cased, without markup and punctuation
     (letters, digits, spaces, hyphens and underscores stay), spaces made hyphens; a repeat
@@ -119,11 +144,12 @@ def check_links(source):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: check_docs.py SOURCE_DIR PROGRAM KEY_LIST")
-    source, program, key_list = sys.argv[1:]
+    if len(sys.argv) != 5:
+        sys.exit("usage: check_docs.py SOURCE_DIR PROGRAM KEY_LIST MANUAL_PAGE")
+    source, program, key_list, manual_page = sys.argv[1:]
     check_picture(source, program)
     check_generated(source, program, key_list)
+    check_options_page(source, manual_page)
     check_links(source)
     for p in problems:
         print("docs: " + p, file=sys.stderr)
