@@ -16,15 +16,14 @@
 // A name means what lookupKeyName finds for it, so a name two keys share is listed with the
 // key it reaches. A named key this program has no words for is an error: the list is whole.
 // So is an option of the table the manual page has no item for, or an item of no option.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <iterator>
-#include <utility>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/key_table.h"
