@@ -129,9 +129,7 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         return true;
     };
     // A whole number option: its value must lie in low .. high.
-    auto number = [&](const std::string& name, long long low, long long high, long long& n) {
-        std::string v;
-        if (!value(name, v)) return false;
+    auto number = [&](const std::string& name, const std::string& v, long long low, long long high, long long& n) {
         if (parseInt(v, low, high, n)) return true;
         error = name + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + v + "'";
         return false;
@@ -143,7 +141,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             error = strayWordError(args[i]);
             return false;
         }
+        const OptionSpec* option = findOption(a);
+        if (option == nullptr) {
+            error = "unknown option '" + args[i] + "' (try --help)";
+            return false;
+        }
+        // The table says which options take a value; it is taken here, once for them all.
         std::string v;
+        if (option->argument != nullptr && !value(a, v)) return false;
         if (a == "--window") {
             out.window = true;
         } else if (a == "--help") {
@@ -155,7 +160,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         } else if (a == "--root") {
             out.root = true;
         } else if (a == "--window-id") {
-            if (!value(a, v)) return false;
             if (!parseWindowId(v, out.windowId)) {
                 error = "--window-id wants an X window id (decimal or 0x hex), not '" + v + "'";
                 return false;
@@ -164,7 +168,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         } else if (a == "--wayland-saver") {
             out.waylandSaver = true;
         } else if (a == "--idle") {
-            if (!value(a, v)) return false;
             long long n = 0;
             if (!parseInt(v, 1, maxIdleSeconds, n)) {
                 error = "--idle wants a whole number of seconds from 1 to " + std::to_string(maxIdleSeconds) +
@@ -173,7 +176,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
             out.idleSeconds = static_cast<int>(n);
         } else if (a == "--output") {
-            if (!value(a, v)) return false;
             if (v.empty()) {
                 error = "--output needs an output name";
                 return false;
@@ -182,7 +184,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         } else if (a == "--checksum") {
             out.checksum = true;
         } else if (a == "--render" || a == "--record") {
-            if (!value(a, v)) return false;
             if (v.empty()) {
                 error = a + " needs a file name";
                 return false;
@@ -194,7 +195,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 out.recordOut = v;
             }
         } else if (a == "--size") {
-            if (!value(a, v)) return false;
             if (!parseSize(v, out.width, out.height)) {
                 error = "--size wants WxH with each side from 16 to 16384, not '" + v + "'";
                 return false;
@@ -202,11 +202,10 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             sizeGiven = true;
         } else if (a == "--frames") {
             long long n = 0;
-            if (!number(a, 1, maxFrames, n)) return false;
+            if (!number(a, v, 1, maxFrames, n)) return false;
             out.frames = static_cast<int>(n);
             framesGiven = true;
         } else if (a == "--tuning") {
-            if (!value(a, v)) return false;
             if (v.empty()) {
                 error = "--tuning needs a file name";
                 return false;
@@ -214,15 +213,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             out.tuningFile = v;
         } else if (a == "--seed") {
             long long n = 0;
-            if (!number(a, 0, 4294967295LL, n)) return false;
+            if (!number(a, v, 0, 4294967295LL, n)) return false;
             out.seed = static_cast<unsigned>(n);
             out.haveSeed = true;
         } else if (a == "--fps-target") {
             long long n = 0;
-            if (!number(a, minFpsTarget, maxFpsTarget, n)) return false;
+            if (!number(a, v, minFpsTarget, maxFpsTarget, n)) return false;
             out.fpsTarget = static_cast<int>(n);
         } else if (a == "--quality") {
-            if (!value(a, v)) return false;
             if (v == "low") out.quality = -1;
             else if (v == "auto") out.quality = 0;
             else if (v == "high") out.quality = 1;
@@ -232,13 +230,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
         } else if (a == "--palette") {
             long long n = 0;
-            if (!number(a, 1, kPaletteCount, n)) return false;
+            if (!number(a, v, 1, kPaletteCount, n)) return false;
             out.palette = static_cast<int>(n);
         } else if (a == "--threads") {
             long long n = 0;
-            if (!number(a, 1, kMaxRenderThreads, n)) return false;
+            if (!number(a, v, 1, kMaxRenderThreads, n)) return false;
             out.threads = static_cast<int>(n);
         } else {
+            // An option of the table this chain does not read (the unit tests catch it).
             error = "unknown option '" + args[i] + "' (try --help)";
             return false;
         }
