@@ -56,16 +56,16 @@ add_custom_command(
   COMMENT "Drawing the icon theme's pictures"
   VERBATIM)
 
-# The manual page's list of key names comes from the program's own tables, so it cannot
-# drift; tools/site puts the same list on the Tunings page.
-add_executable(glimmerset_key_list src/main/key_list_main.cpp)
+# The manual page's key names, keys and options come from the program's own tables, so they cannot
+# drift; tools/site puts the same lists on the Tunings and Keys pages.
+add_executable(glimmerset_key_list src/main/key_list_main.cpp src/renderer/option_table.cpp)
 target_link_libraries(glimmerset_key_list PRIVATE glimmerset_core)
 set_target_properties(glimmerset_key_list PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_custom_command(
   OUTPUT ${GLIMMERSET_LINUX_DATA}/glimmerset.6
   COMMAND glimmerset_key_list roff ${GLIMMERSET_LINUX_ASSETS}/glimmerset.6 ${GLIMMERSET_LINUX_DATA}/glimmerset.6
   DEPENDS glimmerset_key_list ${GLIMMERSET_LINUX_ASSETS}/glimmerset.6
-  COMMENT "Writing the key names into the manual page"
+  COMMENT "Writing the key names, the keys and the options into the manual page"
   VERBATIM)
 
 set(GLIMMERSET_GZIPPED "")

@@ -88,7 +88,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/assets/windows/glimmerset.rc PRO
 if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
   # The headless renderer: the same options, show and pictures as `glimmerset --render`.
   add_executable(glimmerset_render ${CMAKE_SOURCE_DIR}/src/main/windows_render_main.cpp
-    ${CMAKE_SOURCE_DIR}/src/renderer/options.cpp ${CMAKE_SOURCE_DIR}/src/renderer/render.cpp
+    ${CMAKE_SOURCE_DIR}/src/renderer/options.cpp ${CMAKE_SOURCE_DIR}/src/renderer/option_table.cpp ${CMAKE_SOURCE_DIR}/src/renderer/render.cpp
     ${CMAKE_SOURCE_DIR}/src/renderer/frame_checksum.cpp ${CMAKE_SOURCE_DIR}/src/renderer/tuning_file.cpp
     ${CMAKE_SOURCE_DIR}/src/renderer/output_file.cpp ${CMAKE_SOURCE_DIR}/src/renderer/output_target.cpp
     ${CMAKE_SOURCE_DIR}/src/renderer/progress_bar.cpp ${CMAKE_SOURCE_DIR}/src/main/headless_bind.cpp)

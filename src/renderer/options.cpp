@@ -1,6 +1,7 @@
 // options.cpp — parsing the Linux options.
 #include "renderer/options.h"
 
+#include "renderer/option_table.h"
 #include "renderer/output_file.h"
 
 #include <cctype>
@@ -38,28 +39,17 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
-// Every long option the parser knows, for the hint a mistyped one gets; the unit tests
-// hold it to the parser and to the usage text.
-constexpr const char* kOptionNames[] = {
-    "--window", "--root",   "--window-id", "--wayland-saver", "--idle",    "--output",     "--render",
-    "--record", "--checksum", "--size",    "--frames",        "--tuning",  "--seed",       "--fps-target",
-    "--quality", "--palette", "--threads", "--verbose",       "--help",    "--version",
-};
-
 // The single-dash spellings older XScreenSaver configurations use, and -h and -v, which
-// most programs take for help and for a talkative run.
+// most programs take for help and for a talkative run: the table's aliases.
 std::string canonicalName(const std::string& a) {
-    if (a == "-root") return "--root";
-    if (a == "-window-id") return "--window-id";
-    if (a == "-v") return "--verbose";
-    if (a == "-h") return "--help";
-    return a;
+    const OptionSpec* option = findOption(a);
+    return option != nullptr ? option->name : a;
 }
 
+// A long name of the table, as the hint a mistyped one gets offers it.
 bool knownOption(const std::string& name) {
-    for (const char* known : kOptionNames)
-        if (name == known) return true;
-    return false;
+    const OptionSpec* option = findOption(name);
+    return option != nullptr && name == option->name;
 }
 
 bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
@@ -109,55 +99,7 @@ std::string extensionOf(const std::string& path) {
 
 }  // namespace
 
-const char* usageText() {
-    return "usage: glimmerset [--window] [SETTINGS] [/s | /p HANDLE | /c]\n"
-           "       glimmerset --root | --window-id ID [SETTINGS]     (XScreenSaver hack)\n"
-           "       glimmerset --wayland-saver [--output NAME] [SETTINGS]  (Wayland screen saver)\n"
-           "       glimmerset --idle SECONDS [--output NAME] [SETTINGS]  (starts it when idle)\n"
-           "       glimmerset --render OUT.png [--record OUT.y4m] --size WxH --frames N [SETTINGS]\n"
-           "       glimmerset --record OUT.y4m --size WxH --frames N [SETTINGS]\n"
-           "       glimmerset --checksum --size WxH --frames N [SETTINGS]\n"
-           "       glimmerset --help | --version\n"
-           "\n"
-           "  --window          show the saver in a 1024x768 window instead of full screen\n"
-           "  --root            draw into the root window (XScreenSaver hack)\n"
-           "  --window-id ID    draw into the X window ID, decimal or 0x hex (XScreenSaver hack);\n"
-           "                    XSCREENSAVER_WINDOW in the environment wins over both\n"
-           "  --wayland-saver   the screen saver on every output of a Wayland session (layer shell,\n"
-           "                    or full-screen windows where there is none, as on GNOME);\n"
-           "                    any key, button, wheel or pointer motion ends it\n"
-           "  --idle SECONDS    watch the Wayland session and start the saver once it has been idle\n"
-           "                    that long (1..86400); it ends on SIGTERM (the glimmerset.service\n"
-           "                    systemd user unit runs it)\n"
-           "  --output NAME     the one output the Wayland saver shows the show on, the others black\n"
-           "                    (default: every output)\n"
-           "  --render OUT.png  render without a window and write the last frame as PNG\n"
-           "                    ('-' is standard output)\n"
-           "  --record OUT.y4m  render without a window and write every frame as YUV4MPEG2\n"
-           "                    (4:2:0, BT.601 limited range; '-' is standard output)\n"
-           "  --checksum        render without a window and print the last frame's checksum\n"
-           "                    (FNV-1a 64 of its RGB bytes, rows from the top; with --render too)\n"
-           "  --size WxH        picture size for --render, --record and --checksum\n"
-           "                    (16..16384 each way)\n"
-           "  --frames N        frame steps to run for them (1..10000000); from 200 on, a progress bar\n"
-           "                    with the time taken and the time left, when stderr is a terminal\n"
-           "SETTINGS:\n"
-           "  --tuning FILE     play this tuning (seed and key macro) instead of the built-in one\n"
-           "  --seed S          seed of the random generator (0..4294967295), wins over the tuning's\n"
-           "  --fps-target N    frame rate the pacing aims at, 15..40 (default 25)\n"
-           "  --quality Q       render quality: low (half resolution), auto (default) or high\n"
-           "  --palette N       palette to start with, 1..28 (default 1)\n"
-           "  --threads N       render threads, 1..64 (default: one per core; 1 draws on one thread)\n"
-           "  --verbose, -v     a line on stderr at each decision: the idle source, the outputs and\n"
-           "                    their scale, the present path, the render threads, why a saver ended\n"
-           "\n"
-           "  --help, -h        this text\n"
-           "  --version         the program's version\n"
-           "\n"
-           "After the options may come one of the screen saver's arguments as Windows gives them:\n"
-           "/s (the show), /p ID (into the X window ID) or /c (the settings window). Any other\n"
-           "word is refused.\n";
-}
+const char* usageText() { return optionUsageText().c_str(); }
 
 bool parseWindowId(const std::string& text, unsigned long& id) {
     if (text.empty() || text.size() > 12) return false;
@@ -187,9 +129,7 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         return true;
     };
     // A whole number option: its value must lie in low .. high.
-    auto number = [&](const std::string& name, long long low, long long high, long long& n) {
-        std::string v;
-        if (!value(name, v)) return false;
+    auto number = [&](const std::string& name, const std::string& v, long long low, long long high, long long& n) {
         if (parseInt(v, low, high, n)) return true;
         error = name + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + v + "'";
         return false;
@@ -201,7 +141,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             error = strayWordError(args[i]);
             return false;
         }
+        const OptionSpec* option = findOption(a);
+        if (option == nullptr) {
+            error = "unknown option '" + args[i] + "' (try --help)";
+            return false;
+        }
+        // The table says which options take a value; it is taken here, once for them all.
         std::string v;
+        if (option->argument != nullptr && !value(a, v)) return false;
         if (a == "--window") {
             out.window = true;
         } else if (a == "--help") {
@@ -213,7 +160,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         } else if (a == "--root") {
             out.root = true;
         } else if (a == "--window-id") {
-            if (!value(a, v)) return false;
             if (!parseWindowId(v, out.windowId)) {
                 error = "--window-id wants an X window id (decimal or 0x hex), not '" + v + "'";
                 return false;
@@ -222,7 +168,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         } else if (a == "--wayland-saver") {
             out.waylandSaver = true;
         } else if (a == "--idle") {
-            if (!value(a, v)) return false;
             long long n = 0;
             if (!parseInt(v, 1, maxIdleSeconds, n)) {
                 error = "--idle wants a whole number of seconds from 1 to " + std::to_string(maxIdleSeconds) +
@@ -231,7 +176,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
             out.idleSeconds = static_cast<int>(n);
         } else if (a == "--output") {
-            if (!value(a, v)) return false;
             if (v.empty()) {
                 error = "--output needs an output name";
                 return false;
@@ -240,7 +184,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
         } else if (a == "--checksum") {
             out.checksum = true;
         } else if (a == "--render" || a == "--record") {
-            if (!value(a, v)) return false;
             if (v.empty()) {
                 error = a + " needs a file name";
                 return false;
@@ -252,7 +195,6 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 out.recordOut = v;
             }
         } else if (a == "--size") {
-            if (!value(a, v)) return false;
             if (!parseSize(v, out.width, out.height)) {
                 error = "--size wants WxH with each side from 16 to 16384, not '" + v + "'";
                 return false;
@@ -260,11 +202,10 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             sizeGiven = true;
         } else if (a == "--frames") {
             long long n = 0;
-            if (!number(a, 1, maxFrames, n)) return false;
+            if (!number(a, v, 1, maxFrames, n)) return false;
             out.frames = static_cast<int>(n);
             framesGiven = true;
         } else if (a == "--tuning") {
-            if (!value(a, v)) return false;
             if (v.empty()) {
                 error = "--tuning needs a file name";
                 return false;
@@ -272,15 +213,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             out.tuningFile = v;
         } else if (a == "--seed") {
             long long n = 0;
-            if (!number(a, 0, 4294967295LL, n)) return false;
+            if (!number(a, v, 0, 4294967295LL, n)) return false;
             out.seed = static_cast<unsigned>(n);
             out.haveSeed = true;
         } else if (a == "--fps-target") {
             long long n = 0;
-            if (!number(a, minFpsTarget, maxFpsTarget, n)) return false;
+            if (!number(a, v, minFpsTarget, maxFpsTarget, n)) return false;
             out.fpsTarget = static_cast<int>(n);
         } else if (a == "--quality") {
-            if (!value(a, v)) return false;
             if (v == "low") out.quality = -1;
             else if (v == "auto") out.quality = 0;
             else if (v == "high") out.quality = 1;
@@ -290,13 +230,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             }
         } else if (a == "--palette") {
             long long n = 0;
-            if (!number(a, 1, kPaletteCount, n)) return false;
+            if (!number(a, v, 1, kPaletteCount, n)) return false;
             out.palette = static_cast<int>(n);
         } else if (a == "--threads") {
             long long n = 0;
-            if (!number(a, 1, kMaxRenderThreads, n)) return false;
+            if (!number(a, v, 1, kMaxRenderThreads, n)) return false;
             out.threads = static_cast<int>(n);
         } else {
+            // An option of the table this chain does not read (the unit tests catch it).
             error = "unknown option '" + args[i] + "' (try --help)";
             return false;
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "renderer/option_table.h"
 #include "renderer/options.h"
 
 namespace {
@@ -103,6 +104,25 @@ TEST(LinuxOptions, TheHintsKnowEveryOption) {
         parseLinuxOptions({name}, p, error);
         EXPECT_EQ(error.find("unknown option"), std::string::npos) << name;
         at = end - 2;
+    }
+}
+
+// The table --help and the manual page are made from is the parser's: every name and alias
+// is taken, an option the table gives an argument wants a value, and a switch takes none.
+TEST(LinuxOptions, TheTableIsTheParsers) {
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        const OptionSpec& option = kOptions[i];
+        for (const char* spelling : {option.name, option.alias}) {
+            if (spelling == nullptr) continue;
+            LinuxOptions o;
+            std::string error;
+            parseLinuxOptions({spelling}, o, error);
+            EXPECT_EQ(error.find("unknown option"), std::string::npos) << spelling << ": " << error;
+            if (option.argument != nullptr)
+                EXPECT_EQ(error, std::string(option.name) + " needs a value") << spelling;
+            else
+                EXPECT_EQ(error.find("needs a value"), std::string::npos) << spelling << ": " << error;
+        }
     }
 }
 

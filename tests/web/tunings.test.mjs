@@ -1,7 +1,7 @@
 // tunings.test.mjs — one tuning text, one show, through every door of the page: words that
 // name no key, the control words in the render mode and in the live show (no tuning may
 // hang the page), a pasted tuning, every example printed on the Tunings page and in the
-// README, the render mode's layout, and the checksum script of the differential test.
+// README and docs/site.md, the render mode's layout, and the checksum script of the differential test.
 //
 //   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
 //   GLIMMERSET_RENDERER  the Linux program, for the checksums to compare with
@@ -247,20 +247,22 @@ function framesFor(words) {
 
 const tuningsPage = await (await fetch(new URL('tunings.html', site))).text();
 
-describe('every example on the site and in the README does what its text says', () => {
+describe('every example on the site and in the documents does what its text says', () => {
   const examples = [];
   for (const [, href, text] of tuningsPage.matchAll(/<li><a href="(index\.html\?[^"]+)">([^<]+)<\/a>/g)) {
     examples.push({ where: 'Tunings page', href: entities(href), printed: entities(text) });
   }
-  const readme = readFileSync(join(here, '..', '..', 'README.md'), 'utf8');
-  for (const [, href] of readme.matchAll(/`(index\.html\?tuning=[^`…]+)`/g)) {
-    examples.push({ where: 'README', href, printed: new URLSearchParams(href.split('?')[1]).get('tuning') });
+  // The README and the site's own document in the tree (docs/site.md), where the addresses are.
+  const documents = ['README.md', join('docs', 'site.md')]
+    .map((name) => readFileSync(join(here, '..', '..', name), 'utf8')).join('\n');
+  for (const [, href] of documents.matchAll(/`(index\.html\?tuning=[^`…]+)`/g)) {
+    examples.push({ where: 'docs', href, printed: new URLSearchParams(href.split('?')[1]).get('tuning') });
   }
   const renderLink = /<a href="(index\.html\?tuning=[^"]+&amp;size=[^"]+)">/.exec(tuningsPage);
 
   test('the pages hold the examples', () => {
     assert.ok(examples.filter((e) => e.where === 'Tunings page').length >= 5, 'the Tunings page examples');
-    assert.ok(examples.some((e) => e.where === 'README'), 'the README examples');
+    assert.ok(examples.some((e) => e.where === 'docs'), 'the examples of README.md and docs/site.md');
     assert.ok(renderLink, 'the render example');
   });
 
