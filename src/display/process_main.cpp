@@ -12,6 +12,7 @@
 #include "display/half_resolution.h"
 #include "display/overlay_store.h"
 #include "display/pacing.h"
+#include "display/power_plan.h"
 #include "display/processor_check.h"
 #include "input/data_folders.h"
 #include "input/input_state.h"
@@ -122,6 +123,7 @@ int frameStep() {
     // Before the frame's clock starts: a display that shows nothing of the window holds
     // the worker here, and the wait is no slow frame.
     awaitFrameTurn();
+    if (!followPower()) return 0;  // a dark show holds here, outside the frame's time
     pacingFrameStart();
     if (simulationDue()) {
         reseedHomes(100);

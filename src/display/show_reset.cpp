@@ -11,6 +11,7 @@
 #include "display/half_resolution.h"
 #include "display/overlay_store.h"
 #include "display/pacing.h"
+#include "display/power_plan.h"
 #include "display/process_main.h"
 #include "display/view.h"
 #include "image/picture.h"
@@ -31,6 +32,7 @@ void resetShowState() {
     resetHalfResolutionState();
     resetOverlayStore();
     resetPacing();
+    resetPowerShow();
     resetBlockState();
     resetTrailState();
     resetDiscRoutines();

@@ -43,7 +43,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 constexpr const char* kOptionNames[] = {
     "--window", "--root",   "--window-id", "--wayland-saver", "--idle",    "--output",     "--render",
     "--record", "--checksum", "--size",    "--frames",        "--tuning",  "--seed",       "--fps-target",
-    "--quality", "--palette", "--threads", "--verbose",       "--help",    "--version",
+    "--quality", "--palette", "--threads", "--on-battery",    "--verbose", "--help",       "--version",
 };
 
 // The single-dash spellings older XScreenSaver configurations use, and -h and -v, which
@@ -148,8 +148,11 @@ const char* usageText() {
            "  --quality Q       render quality: low (half resolution), auto (default) or high\n"
            "  --palette N       palette to start with, 1..28 (default 1)\n"
            "  --threads N       render threads, 1..64 (default: one per core; 1 draws on one thread)\n"
+           "  --on-battery M    on battery or in power-saver mode: lighter (default: 15 frames a\n"
+           "                    second at half resolution), black (nothing drawn) or same\n"
            "  --verbose, -v     a line on stderr at each decision: the idle source, the outputs and\n"
-           "                    their scale, the present path, the render threads, why a saver ended\n"
+           "                    their scale, the present path, the render threads, the power state,\n"
+           "                    why a saver ended\n"
            "\n"
            "  --help, -h        this text\n"
            "  --version         the program's version\n"
@@ -286,6 +289,15 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
             else if (v == "high") out.quality = 1;
             else {
                 error = "--quality wants low, auto or high, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--on-battery") {
+            if (!value(a, v)) return false;
+            if (v == "lighter") out.onBattery = BatteryShow::Lighter;
+            else if (v == "black") out.onBattery = BatteryShow::Black;
+            else if (v == "same") out.onBattery = BatteryShow::Same;
+            else {
+                error = "--on-battery wants lighter, black or same, not '" + v + "'";
                 return false;
             }
         } else if (a == "--palette") {
@@ -426,6 +438,7 @@ void applyStartOptions(const LinuxOptions& options) {
     if (options.palette > 0) startSettings.paletteIndex = options.palette - 1;
     startSeed = options.haveSeed ? static_cast<long long>(options.seed) : -1;
     renderThreadSetting = options.threads;
+    startSettings.batteryShow = options.onBattery;
 }
 
 std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
@@ -435,6 +448,8 @@ std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
     if (options.quality != 0) out.insert(out.end(), {"--quality", options.quality < 0 ? "low" : "high"});
     if (options.palette > 0) out.insert(out.end(), {"--palette", std::to_string(options.palette)});
     if (options.threads > 0) out.insert(out.end(), {"--threads", std::to_string(options.threads)});
+    if (options.onBattery != BatteryShow::Lighter)
+        out.insert(out.end(), {"--on-battery", options.onBattery == BatteryShow::Black ? "black" : "same"});
     if (options.verbose) out.push_back("--verbose");
     return out;
 }

@@ -3,6 +3,7 @@
 
 #include "display/frame_buffer.h"
 #include "display/frame_resize.h"
+#include "display/power_plan.h"
 #include "input/input_state.h"
 #include "shell/app.h"
 #include "shell/messages.h"
@@ -152,6 +153,9 @@ std::intptr_t windowProcedure(platform::WindowHandle window, unsigned message,
         return 0;
     case msg::ClientResized:
         requestFrameResize(static_cast<int>(l & 0xFFFF), static_cast<int>((l >> 16) & 0xFFFF));
+        return 0;
+    case msg::PowerChanged:
+        reportPower(static_cast<unsigned>(w));  // the worker follows it at its next frame boundary
         return 0;
     default:
         return platform::defaultWindowProcedure(window, message, w, l);
