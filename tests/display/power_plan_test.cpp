@@ -58,14 +58,15 @@ TEST(PowerRule, EveryStateAndChoice) {
 struct StepRecord {
     unsigned clockMs;
     int targetFps;
-    bool halved;  // the picture is made of 2 x 2 blocks of one colour
+    bool halved;  // the picture is made of 2 x 2 blocks of one colour, above the labels' strip
 };
 std::vector<StepRecord> steps;
-int batteryFrom = 0, mainsFrom = 0;
+int batteryFrom = 0, mainsFrom = 0, fasterAt = 0;
 
 bool halvedPicture(const headless::WindowImage& image) {
     bool lit = false;
-    for (int y = 0; y + 1 < image.height; y += 2)
+    // The lowest 40 rows are left out: the labels a key flashes stand there, at full size.
+    for (int y = 0; y + 1 < image.height - 40; y += 2)
         for (int x = 0; x + 1 < image.width; x += 2) {
             const std::uint32_t p = image.pixels[static_cast<std::size_t>(y) * image.width + x];
             lit = lit || (p & 0xFFFFFFu) != 0;
@@ -79,6 +80,10 @@ void recordStep(int n) {
     steps.push_back({platform::milliseconds(), pacing.targetFps, halvedPicture(headless::windowImage())});
     if (n == batteryFrom) headless::postFromOutside(msg::PowerChanged, OnBattery, 0);
     if (n == mainsFrom) headless::postFromOutside(msg::PowerChanged, 0, 0);
+    if (n == fasterAt) {  // the viewer asks for 5 frames a second more (key 0)
+        headless::postFromOutside(msg::KeyDown, '0', 0);
+        headless::postFromOutside(msg::KeyUp, '0', platform::LParam(3) << 30);
+    }
 }
 
 void startShow(int width, int height, int frames, BatteryShow choice) {
@@ -95,11 +100,13 @@ void startShow(int width, int height, int frames, BatteryShow choice) {
     onFrameStepped = recordStep;
 }
 
-// Lighter: 15 frames a second at half resolution while on battery, the user's 25 kept
-// throughout and in force again once the mains come back, and full resolution with it.
+// Lighter: 15 frames a second at half resolution while on battery; the user's 25 kept
+// throughout, the rate key changing it (to 30) and not the cap, and the user's rate in
+// force again once the mains come back, and full resolution with it.
 TEST(PowerShow, OnBatteryTheShowRunsLighterAndComesBack) {
     startShow(160, 120, 60, BatteryShow::Lighter);
     batteryFrom = 10;
+    fasterAt = 20;
     mainsFrom = 35;
     runEntry({L"/opt/glimmerset/glimmerset"}, 1);
     onFrameStepped = nullptr;
@@ -107,7 +114,7 @@ TEST(PowerShow, OnBatteryTheShowRunsLighterAndComesBack) {
     for (std::size_t i = 1; i < steps.size(); ++i) {
         const int step = static_cast<int>(i) + 1;
         const unsigned gap = steps[i].clockMs - steps[i - 1].clockMs;
-        EXPECT_EQ(steps[i].targetFps, 25) << step;
+        EXPECT_EQ(steps[i].targetFps, step <= fasterAt ? 25 : 30) << step;
         if (step > 3 && step < batteryFrom) {
             EXPECT_EQ(gap, 40u) << step;
             EXPECT_FALSE(steps[i].halved) << step;
@@ -115,11 +122,12 @@ TEST(PowerShow, OnBatteryTheShowRunsLighterAndComesBack) {
             EXPECT_EQ(gap, 67u) << step;
             EXPECT_TRUE(steps[i].halved) << step;
         } else if (step > mainsFrom + 2) {
-            EXPECT_EQ(gap, 40u) << step;
+            EXPECT_EQ(gap, 33u) << step;  // the user's 30
             EXPECT_FALSE(steps[i].halved) << step;
         }
     }
     EXPECT_EQ(pacing.rateCap, 0);
+    fasterAt = 0;
 }
 
 int darkSlot = -1;

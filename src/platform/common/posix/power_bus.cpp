@@ -26,12 +26,7 @@ constexpr PowerSource powerSources[PowerBus::sourceCount] = {
      powerbits::PowerSaver},
 };
 
-// What a callback needs: the bus record and which source it is about.
-struct SourceRef {
-    PowerBus* bus;
-    int index;
-};
-SourceRef sourceRefs[PowerBus::sourceCount];
+using SourceRef = PowerBus::SourceRef;
 
 // Reads the value inside a variant of the source's type ("b" or "s"); false when it is
 // not of that type.
@@ -114,16 +109,15 @@ bool PowerBus::open(Report report) {
         return false;
     }
     for (int i = 0; i < sourceCount; ++i) {
-        sourceRefs[i] = SourceRef{this, i};
+        refs_[i] = SourceRef{this, i};
         const PowerSource& s = powerSources[i];
         const std::string owner = "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                                   "member='NameOwnerChanged',arg0='" + std::string(s.service) + "'";
         // Any sender: the services send from their unique names; a client that fakes one
         // only changes how light the show runs.
         if (sd_bus_match_signal_async(bus_, &slots_[2 * i], nullptr, s.path, "org.freedesktop.DBus.Properties",
-                                      "PropertiesChanged", onPropertiesChanged, nullptr, &sourceRefs[i]) < 0 ||
-            sd_bus_add_match_async(bus_, &slots_[2 * i + 1], owner.c_str(), onOwnerChanged, nullptr,
-                                   &sourceRefs[i]) < 0) {
+                                      "PropertiesChanged", onPropertiesChanged, nullptr, &refs_[i]) < 0 ||
+            sd_bus_add_match_async(bus_, &slots_[2 * i + 1], owner.c_str(), onOwnerChanged, nullptr, &refs_[i]) < 0) {
             close();
             logDecision("power: the system bus takes no match, taken as mains power");
             return false;
@@ -145,7 +139,7 @@ void PowerBus::askAgain(int source) {
     const PowerSource& s = powerSources[source];
     // The slot is floating: the bus owns it until the answer has come.
     sd_bus_call_method_async(bus_, nullptr, s.service, s.path, "org.freedesktop.DBus.Properties", "Get", onGetReply,
-                             &sourceRefs[source], "ss", s.service, s.property);
+                             &refs_[source], "ss", s.service, s.property);
 }
 
 void PowerBus::sourceSays(int source, bool on) {

@@ -34,7 +34,12 @@ public:
     // For the callbacks (power_bus.cpp): a source's new value, or its service gone.
     void sourceSays(int source, bool on);
     void askAgain(int source);
-    sd_bus* bus() const { return bus_; }
+
+    // What a callback is given: this bus and which of its sources the message is about.
+    struct SourceRef {
+        PowerBus* bus;
+        int index;
+    };
 
 private:
     void reportIfChanged();
@@ -44,6 +49,7 @@ private:
     bool on_[sourceCount] = {};
     unsigned reported_ = 0;
     sd_bus_slot* slots_[sourceCount * 2] = {};  // PropertiesChanged and NameOwnerChanged of each
+    SourceRef refs_[sourceCount] = {};
 };
 
 // A saver's watch: the bus as one more source of `loop` (on the loop's thread, once it is
