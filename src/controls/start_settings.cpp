@@ -13,6 +13,7 @@ void resetStartSettings() { startSettings = StartSettings{}; }
 
 void applyStartSettings() {
     const StartSettings& s = startSettings;
+    powerShow.choice = s.batteryShow;
     if (s.paletteIndex >= 0) paletteState.paletteIndex = std::min(s.paletteIndex, kPaletteCount - 1);
     // A forced mode holds from the first frame; automatic leaves the pacing's check to choose.
     if (s.qualityMode != 0) {

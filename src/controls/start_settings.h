@@ -7,15 +7,19 @@
 // own defaults or leave the state alone, so a run that sets nothing is the run it always was.
 #pragma once
 
+#include "shell/power_plan.h"
+
 struct StartSettings {
     int targetFps = 25;     // within the pacing's 15..40
     int qualityMode = 0;    // -1 forced half resolution, 1 forced full; 0 leaves the automatic switch
     int paletteIndex = -1;  // 0..kPaletteCount - 1 in the normal family; -1 leaves the palette
+    BatteryShow batteryShow = BatteryShow::Lighter;  // what the show does on battery (power_plan.h)
 };
 
 extern StartSettings startSettings;
 
 void resetStartSettings();   // the defaults above
 // Process set-up, after the pacing is configured and before buildScene: quality and
-// palette into the render and palette state (no flash, no overlay message).
+// palette into the render and palette state (no flash, no overlay message), the battery
+// choice into the power record.
 void applyStartSettings();

@@ -33,6 +33,11 @@ constexpr unsigned Paste = 0x0302;
 // on Windows any program may post it, so the Windows backend, which resizes nothing under
 // the show, keeps it from the core.
 constexpr unsigned ClientResized = 0x8000 + 347;
+// Our own message, sent by a backend that learns the machine's power state (a battery, a
+// power-saver mode, the display off): wParam = the powerbits of platform/power_bits.h. On
+// Windows the backend makes it from the system's power notifications and keeps the number
+// itself, which any program may post, from the core.
+constexpr unsigned PowerChanged = 0x8000 + 348;
 
 // lParam of GetMinMaxInfo points at this record (the layout of the system's own).
 struct MinMaxInfo {

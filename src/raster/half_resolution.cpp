@@ -1,6 +1,7 @@
 // half_resolution.cpp — swapping the frame-buffer and view values for a half-size buffer.
 #include "raster/half_resolution.h"
 
+#include "shell/power_plan.h"
 #include "shell/aligned_memory.h"
 
 int halfResolution = 0;
@@ -118,9 +119,11 @@ void restoreFullView() {
 }
 
 void beginHalfFrame() {
-    halfSwitchChanged = halfResolution != lastHalfSwitch;
-    lastHalfSwitch = halfResolution;
-    if (!halfResolution) {
+    // The power plan's half resolution is not the user's switch: it leaves that alone.
+    const int half = halfResolution || powerHalfResolution ? 1 : 0;
+    halfSwitchChanged = half != lastHalfSwitch;
+    lastHalfSwitch = half;
+    if (!half) {
         restoreFullView();
         return;
     }

@@ -68,9 +68,13 @@ const OptionSpec kOptions[] = {
     {"--palette", nullptr, false, "N", nullptr, OptionGroup::Setting, "palette to start with, 1..28 (default 1)"},
     {"--threads", nullptr, false, "N", nullptr, OptionGroup::Setting,
      "render threads, 1..64 (default: one per core; 1 draws on one thread)"},
+    {"--on-battery", nullptr, false, "M", "lighter|black|same", OptionGroup::Setting,
+     "on battery or in power-saver mode: lighter (default: 15 frames a\n"
+     "second at half resolution), black (nothing drawn) or same"},
     {"--verbose", "-v", true, nullptr, nullptr, OptionGroup::Setting,
      "a line on stderr at each decision: the idle source, the outputs and\n"
-     "their scale, the present path, the render threads, why a saver ended"},
+     "their scale, the present path, the render threads, the power state,\n"
+     "why a saver ended"},
     {"--help", "-h", true, nullptr, nullptr, OptionGroup::Info, "this text"},
     {"--version", nullptr, false, nullptr, nullptr, OptionGroup::Info, "the program's version"},
 };

@@ -228,6 +228,14 @@ bool parseLinuxOptions(const std::vector<std::string>& args, LinuxOptions& out, 
                 error = "--quality wants low, auto or high, not '" + v + "'";
                 return false;
             }
+        } else if (a == "--on-battery") {
+            if (v == "lighter") out.onBattery = BatteryShow::Lighter;
+            else if (v == "black") out.onBattery = BatteryShow::Black;
+            else if (v == "same") out.onBattery = BatteryShow::Same;
+            else {
+                error = "--on-battery wants lighter, black or same, not '" + v + "'";
+                return false;
+            }
         } else if (a == "--palette") {
             long long n = 0;
             if (!number(a, v, 1, kPaletteCount, n)) return false;
@@ -367,6 +375,7 @@ void applyStartOptions(const LinuxOptions& options) {
     if (options.palette > 0) startSettings.paletteIndex = options.palette - 1;
     startSeed = options.haveSeed ? static_cast<long long>(options.seed) : -1;
     renderThreadSetting = options.threads;
+    startSettings.batteryShow = options.onBattery;
 }
 
 std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
@@ -376,6 +385,8 @@ std::vector<std::string> startOptionArguments(const LinuxOptions& options) {
     if (options.quality != 0) out.insert(out.end(), {"--quality", options.quality < 0 ? "low" : "high"});
     if (options.palette > 0) out.insert(out.end(), {"--palette", std::to_string(options.palette)});
     if (options.threads > 0) out.insert(out.end(), {"--threads", std::to_string(options.threads)});
+    if (options.onBattery != BatteryShow::Lighter)
+        out.insert(out.end(), {"--on-battery", options.onBattery == BatteryShow::Black ? "black" : "same"});
     if (options.verbose) out.push_back("--verbose");
     return out;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/power_plan.h"
+
 struct LinuxOptions {
     bool window = false;     // a 1024 × 768 window instead of full screen
     bool help = false;
@@ -23,6 +25,7 @@ struct LinuxOptions {
     int quality = 0;         // -1 low (half resolution), 0 automatic, 1 high (full)
     int palette = 0;         // 1..kPaletteCount
     int threads = 0;         // render threads: 0 one per core, 1 the plain single-threaded path
+    BatteryShow onBattery = BatteryShow::Lighter;  // on battery or in power-saver mode (not headless)
     bool verbose = false;    // --verbose, -v: a line on stderr at each decision (decision_log.h)
     // The XScreenSaver hack: draw into the root window or into a window given by id.
     bool root = false;

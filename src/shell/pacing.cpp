@@ -116,7 +116,7 @@ int pacingFrameEnd() {
             heavyHint();
         }
     }
-    sleepRestOfFrame(pacing.targetFps);
+    sleepRestOfFrame(pacedFps());
     return 0;
 }
 
@@ -157,5 +157,7 @@ int displayedFps() {
         p.shownFps = p.measuredFps;
         p.shownFpsHold = pacing.targetFps / 2;
     }
-    return std::min(p.shownFps, pacing.targetFps);
+    return std::min(p.shownFps, pacedFps());
 }
+
+int pacedFps() { return pacing.rateCap > 0 ? std::min(pacing.targetFps, pacing.rateCap) : pacing.targetFps; }

@@ -18,6 +18,9 @@ struct PacingSettings {
     int initialCheckFrames = 200, recheckFrames = 25;
     void (*resolutionSwitch)(int half) = nullptr;
     unsigned hintDelay = 2000;  // ms
+    // A cap on the rate that is not the user's (a show on battery, power_plan.h): the
+    // sleep holds frames to it, while targetFps stays what the keys and the launcher set.
+    int rateCap = 0;  // 0: none
 };
 
 constexpr int checkNotStarted = 347347347;
@@ -50,3 +53,4 @@ void startFullResolutionCheck();
 void raiseTargetFps(int step);
 void lowerTargetFps(int step);
 int displayedFps();
+int pacedFps();  // the rate frames are held to: the target, or the cap when lower

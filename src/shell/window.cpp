@@ -2,6 +2,7 @@
 #include "shell/window.h"
 
 #include "platform/messages.h"
+#include "shell/power_plan.h"
 #include "shell/app.h"
 #include "shell/frame_buffer.h"
 #include "shell/input_state.h"
@@ -152,6 +153,9 @@ std::intptr_t windowProcedure(platform::WindowHandle window, unsigned message,
         return 0;
     case msg::ClientResized:
         requestFrameResize(static_cast<int>(l & 0xFFFF), static_cast<int>((l >> 16) & 0xFFFF));
+        return 0;
+    case msg::PowerChanged:
+        reportPower(static_cast<unsigned>(w));  // the worker follows it at its next frame boundary
         return 0;
     default:
         return platform::defaultWindowProcedure(window, message, w, l);

@@ -7,6 +7,8 @@
 #include "controls/render_settings.h"
 #include "controls/start_settings.h"
 #include "controls/tuning_control.h"
+#include "shell/power_plan.h"
+#include "show/power_follow.h"
 #include "input/data_folders.h"
 #include "input/key_names.h"
 #include "input/macro_player.h"
@@ -138,6 +140,7 @@ int frameStep() {
     // Before the frame's clock starts: a display that shows nothing of the window holds
     // the worker here, and the wait is no slow frame.
     awaitFrameTurn();
+    if (!followPower()) return 0;  // a dark show holds here, outside the frame's time
     pacingFrameStart();
     if (simulationDue()) {
         reseedHomes(100);

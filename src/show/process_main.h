@@ -2,8 +2,9 @@
 //
 // processMain is `processEntry` in a full-screen run. It sets the drawing defaults, sets
 // everything up, builds the scene, then calls frameStep until it answers 0, and tears
-// down. One frame step: simulation (on simulation frames), the render (on rendered
-// frames), then input and controls, in a fixed order that a tuning's replay relies on.
+// down. One frame step: the power plan (show/power_follow.h: a dark show waits there),
+// simulation (on simulation frames), the render (on rendered frames), then input and
+// controls, in a fixed order that a tuning's replay relies on.
 #pragma once
 
 #include "shell/run_flags.h"  // keepRunning, hiddenPlayback

@@ -8,6 +8,7 @@
 #include "controls/start_settings.h"
 #include "controls/tuning_control.h"
 #include "frame/view.h"
+#include "shell/power_plan.h"
 #include "image/picture.h"
 #include "image/placement.h"
 #include "input/data_folders.h"
@@ -33,6 +34,7 @@ void resetShowState() {
     resetHalfResolutionState();
     resetOverlayStore();
     resetPacing();
+    resetPowerShow();
     resetBlockState();
     resetTrailState();
     resetDiscRoutines();

@@ -184,6 +184,9 @@ TEST(LinuxOptions, BadArgumentsAreRefusedWithAReason) {
         {"--threads", "0"},
         {"--threads", "65"},
         {"--threads", "two"},
+        {"--on-battery"},
+        {"--on-battery", "dim"},
+        {"--on-battery", "Black"},
         {"--checksum"},
         {"--checksum", "--size", "64x64"},
         {"--checksum", "--size", "64x64", "--frames", "3", "--window"},
@@ -345,6 +348,32 @@ TEST(LinuxOptions, TheWaylandSaverAndItsOutput) {
     LinuxOptions bad;
     EXPECT_FALSE(parseLinuxOptions({"--idle", "1.5"}, bad, error));
     EXPECT_EQ(error, "--idle wants a whole number of seconds from 1 to 86400, not '1.5'");
+}
+
+// The battery choice is read by name and goes along to the saver the watcher starts and to
+// a REPEAT's new run; the default needs no word.
+TEST(LinuxOptions, TheBatteryChoiceGoesAlongToTheRunsItStarts) {
+    const struct {
+        const char* word;
+        BatteryShow choice;
+    } cases[] = {{"lighter", BatteryShow::Lighter}, {"black", BatteryShow::Black}, {"same", BatteryShow::Same}};
+    for (const auto& c : cases) {
+        std::string error;
+        LinuxOptions o;
+        ASSERT_TRUE(parseLinuxOptions({"--idle", "60", "--on-battery", c.word}, o, error)) << c.word << ": " << error;
+        EXPECT_EQ(o.onBattery, c.choice) << c.word;
+        const auto carried = startOptionArguments(o);
+        const std::vector<std::string> pair{"--on-battery", c.word};
+        const bool found = std::search(carried.begin(), carried.end(), pair.begin(), pair.end()) != carried.end();
+        EXPECT_EQ(found, c.choice != BatteryShow::Lighter) << c.word;
+        LinuxOptions restarted;
+        ASSERT_TRUE(parseLinuxOptions(carried, restarted, error)) << error;
+        EXPECT_EQ(restarted.onBattery, c.choice) << c.word;
+    }
+    LinuxOptions o;
+    std::string error;
+    EXPECT_FALSE(parseLinuxOptions({"--on-battery", "off"}, o, error));
+    EXPECT_EQ(error, "--on-battery wants lighter, black or same, not 'off'");
 }
 
 // --verbose and -v are one switch, and it goes along to the saver the watcher starts and

@@ -1,6 +1,6 @@
 // browser.test.mjs — the site in a real browser (headless Chromium): the live show (with
-// its start hints), the render mode against the Linux renderer (without), keys, and bad
-// addresses. The tunings' own doors (control words, pasting, the examples, the checksum
+// its start hints), the render mode against the Linux renderer (without), keys, bad
+// addresses, and a battery that is not charging. The tunings' own doors (control words, pasting, the examples, the checksum
 // script) are in tunings.test.mjs.
 //
 //   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
@@ -209,4 +209,57 @@ describe('a bad address', () => {
       assert.deepEqual(page.problems, []);
     });
   }
+});
+
+describe('a laptop on battery', () => {
+  // The browser's battery, made to say what a test wants: not charging, then charging.
+  const fakeBattery = `(() => {
+    const battery = new EventTarget();
+    battery.charging = false;
+    window.testBattery = battery;
+    navigator.getBattery = () => Promise.resolve(battery);
+  })();`;
+
+  // The share of the lit 2 x 2 blocks of the canvas's middle that are of one colour, counted
+  // from the bottom row up as the half picture is enlarged: 1 at half resolution.
+  const halvedShare = `(c => {
+    const { data } = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    const at = (x, y) => (data[(y * c.width + x) * 4] << 16) | (data[(y * c.width + x) * 4 + 1] << 8) |
+      data[(y * c.width + x) * 4 + 2];
+    let lit = 0, whole = 0;
+    for (let y = c.height - 2 - 2 * Math.floor(c.height * 0.15); y > c.height * 0.15; y -= 2)
+      for (let x = 2 * Math.floor(c.width * 0.05); x + 1 < c.width * 0.95; x += 2) {
+        const p = at(x, y);
+        if (p === 0 && at(x + 1, y) === 0 && at(x, y + 1) === 0 && at(x + 1, y + 1) === 0) continue;
+        ++lit;
+        whole += p === at(x + 1, y) && p === at(x, y + 1) && p === at(x + 1, y + 1);
+      }
+    return lit > 500 ? whole / lit : -lit;
+  })(document.getElementById('show'))`;
+
+  test('the live show runs at half resolution while not charging, and at full once charging', async () => {
+    const laptop = await newPage(context);
+    try {
+      await laptop.addInitScript(fakeBattery);
+      await laptop.goto(address());
+      await waitFor(laptop, "document.body.dataset.show === 'live'", 20000, 'the live show');
+      await sleep(1500);
+      assert.equal(await laptop.evaluate(halvedShare), 1, 'on battery the picture is not at half resolution');
+      await laptop.evaluate("testBattery.charging = true; testBattery.dispatchEvent(new Event('chargingchange'))");
+      await sleep(1000);
+      const share = await laptop.evaluate(halvedShare);
+      assert.ok(share >= 0 && share < 0.5, `charging, ${share} of the lit blocks are still whole`);
+      // The render mode is the renderer's run, battery or not.
+      const expected = execFileSync(renderer, ['--checksum', '--size', '96x64', '--frames', '12'],
+        { encoding: 'utf8' }).trim();
+      await laptop.evaluate("testBattery.charging = false; testBattery.dispatchEvent(new Event('chargingchange'))");
+      await laptop.goto(address({ size: '96x64', frames: '12' }));
+      await waitFor(laptop, "document.body.dataset.show === 'rendered' || document.body.dataset.show === 'failed'",
+        120000, 'the render');
+      assert.equal(await laptop.evaluate("document.getElementById('checksum').textContent"), expected);
+      assert.deepEqual(laptop.problems, []);
+    } finally {
+      await laptop.close();
+    }
+  });
 });

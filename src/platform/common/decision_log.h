@@ -4,8 +4,9 @@
 //
 // The lines: the idle watcher's source of idle and what it did on each idle and return; the
 // Wayland saver's outputs (name, size, scale, lit or black) and its present path; the X11
-// hack's window and image; the desktop window's present path; the render threads; and why
-// a saver ended. Off by default: a saver run by a display manager says nothing unasked.
+// hack's window and image; the desktop window's present path; the render threads; the power
+// state, each change of it and what the show does then (shell/power_plan.h); and why a
+// saver ended. Off by default: a saver run by a display manager says nothing unasked.
 #pragma once
 
 #include <string>

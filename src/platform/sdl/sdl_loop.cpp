@@ -1,7 +1,9 @@
 // sdl_loop.cpp — the message loop: SDL events become calls of the window procedure with
-// the message numbers and virtual-key codes of platform/messages.h, in the order they arrive.
+// the message numbers and virtual-key codes of platform/messages.h, in the order they arrive;
+// the power state comes in among them from the power watcher's thread (power_bus.h).
 #include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/common/posix/power_bus.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_state.h"
@@ -125,6 +127,7 @@ void dispatchUserEvent(const SDL_UserEvent& event) {
         break;
     case ApplyCursor: applyCursorVisibility(); break;
     case DestroyRetired: destroyRetiredWindow(); break;
+    case PowerChanged: callProcedure(msg::PowerChanged, reinterpret_cast<std::uintptr_t>(event.data1), 0); break;
     default: break;  // Wake: only ends the wait
     }
 }
@@ -155,10 +158,15 @@ void dispatchEvent(const SDL_Event& event) {
     }
 }
 
+// On the power watcher's thread: the state goes to the window through the event queue.
+void pushPowerState(unsigned bits) { pushUserEvent(PowerChanged, bits, 0); }
+
 }  // namespace
 
 int runMessageLoop() {
     if (!onUiThread()) return desktopLoop.quitCode.load();
+    // SDL's own loop cannot poll the system bus: a small thread of ours does, and posts.
+    common::startPowerWatchThread(pushPowerState);
     while (!desktopLoop.quitRequested.load()) {
         SDL_Event event;
         // The timeout only guards against a lost wake-up; quits and calls push events.
@@ -166,6 +174,7 @@ int runMessageLoop() {
         if (windowDestroyedOutside() && desktopWindow.handle.load() != 0) dispatchOutsideClose();
     }
     desktopLoop.loopEnded = true;
+    common::stopPowerWatchThread();
     releaseAllWaiters();
     // The process ends after the loop: the window goes without further messages.
     destroyMainWindow(false);

@@ -54,7 +54,10 @@ constexpr int desktopIconSide = 64;
 constexpr int videoStartAttempts = 5;
 constexpr unsigned videoRetryDelayMs = 100;
 
-enum UserEventCode : int { CallsPending = 1, TimerTick = 2, Wake = 3, ApplyCursor = 4, DestroyRetired = 5 };
+enum UserEventCode : int {
+    CallsPending = 1, TimerTick = 2, Wake = 3, ApplyCursor = 4, DestroyRetired = 5,
+    PowerChanged = 6,  // data1: the powerbits the power watcher thread read from the system bus
+};
 
 bool onUiThread();
 bool ensureVideo();                        // initialises SDL once; false without a display

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/common/decision_log.h"
+#include "platform/common/posix/power_bus.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -164,6 +165,7 @@ bool openSaver(const std::string& outputName, std::string& error) {
     SaverDisplay& d = saverDisplay;
     if (!attachLoop(error)) return false;
     watchLockScreens();
+    common::watchPowerInLoop(saverLoop);  // on battery the show runs lighter (power_plan.h)
     // A token from whoever started us lets the show's window take the keyboard; it is ours
     // alone, not the programs a REPEAT or the show starts.
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) d.activationToken = token;
@@ -259,6 +261,7 @@ bool restartRequested() {
 void closeSaver() {
     SaverDisplay& d = saverDisplay;
     unwatchLockScreens();
+    common::unwatchPowerInLoop();
     if (d.display == nullptr) return;
     releaseFrameSurfaces();
     d.showOutput = nullptr;

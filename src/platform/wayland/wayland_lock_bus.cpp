@@ -50,13 +50,13 @@ public:
                 return;
             }
         }
-        saverLoop.setSource(this);
+        saverLoop.addSource(this);
         common::logDecision("lock screens: GNOME's and KDE's watched on the session bus");
     }
 
     void close() {
         if (bus_ == nullptr) return;
-        saverLoop.setSource(nullptr);
+        saverLoop.removeSource(this);
         for (sd_bus_slot*& slot : slots_) slot = sd_bus_slot_unref(slot);
         bus_ = sd_bus_flush_close_unref(bus_);
     }

@@ -145,6 +145,7 @@ void registerPageEvents() {
     emscripten_set_resize_callback(window, nullptr, EM_FALSE, onResize);
     emscripten_set_blur_callback(window, nullptr, EM_FALSE, onBlur);
     watchCanvasSize();
+    watchBattery();
 }
 
 }  // namespace platform::web

@@ -43,6 +43,9 @@ void followCanvasSize(); // the canvas and the show take the page's present size
 void resizeCanvas(int width, int height);  // the canvas and its picture; clears it
 void registerPageEvents();                 // keys, mouse, resize, focus (once)
 void killAllTimers();
+// The battery (web_power.cpp): watched once; the state known so far told to a new window.
+void watchBattery();
+void tellWindowOfBattery();
 
 // Keys (web_keys.cpp): DOM codes and key values to virtual-key codes, and the held state.
 struct KeyCodes {

@@ -205,6 +205,7 @@ WindowHandle createMainWindow(const WindowSpec& spec) {
         destroyPageWindow(false);
         return 0;
     }
+    tellWindowOfBattery();  // each run starts with the state the page knows (web_power.cpp)
     return pageWindowHandle;
 }
 

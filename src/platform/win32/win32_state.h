@@ -49,4 +49,10 @@ void coverOtherMonitors(HINSTANCE instance);
 void showOnMonitorCovers(const std::uint32_t* frame, int frameWidth, int frameHeight);
 void removeMonitorCovers();
 
+// The power state for the show (power.cpp), on the user-interface thread: watched from the
+// main window's WM_CREATE to its WM_DESTROY; each WM_POWERBROADCAST is followed.
+void watchPower(HWND window);
+void unwatchPower();
+void followPowerBroadcast(HWND window, WPARAM event, LPARAM data);
+
 }  // namespace platform::win32

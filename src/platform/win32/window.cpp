@@ -1,7 +1,8 @@
 // window.cpp — the main window, its class and procedure, and the message loop.
 //
 // The native procedure hands every message to the core's procedure as it comes, but the
-// core's resize message, which only another program could send here: the core's message
+// core's resize and power messages, which only another program could send here (the power
+// message is made from WM_POWERBROADCAST, power.cpp): the core's message
 // numbers are the system's, and what the core does not handle it passes back through
 // defaultWindowProcedure to DefWindowProcW (which also turns Alt+F4 into a close). A
 // captioned window sized from its client area also has its DPI changes and track limits
@@ -52,16 +53,29 @@ LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM
     // number is one any program may post to any window, so here it could only come from
     // outside, asking for a frame of up to 65535 x 65535: it never reaches the core.
     if (message == msg::ClientResized) return 0;
+    // The core's power message is made here from the system's own notifications; a post of
+    // its number from outside is dropped like the resize.
+    if (message == msg::PowerChanged) return 0;
+    if (message == WM_POWERBROADCAST) {
+        if (mainWindowRecord.kind != WindowKind::Child) followPowerBroadcast(window, w, l);
+        return TRUE;
+    }
     const bool fitted = mainWindowRecord.client.cx > 0;
     if (message == WM_DPICHANGED && fitted && l != 0) {
         captionedDpiChanged(window, HIWORD(w), *reinterpret_cast<const RECT*>(l));
         return 0;
     }
-    if (message == WM_DESTROY) removeMonitorCovers();
+    if (message == WM_DESTROY) {
+        removeMonitorCovers();
+        unwatchPower();
+    }
     const WindowProcedure core = mainWindowRecord.procedure;
     const LRESULT result = core != nullptr ? core(fromHwnd(window), message, w, l)
                                            : DefWindowProcW(window, message, w, l);
     if (message == WM_GETMINMAXINFO && fitted && l != 0) allowCaptionedSize(*reinterpret_cast<MINMAXINFO*>(l));
+    // A preview draws a few frames into a small window: the full-screen show and the
+    // settings follow the power state, the preview has no need to.
+    if (message == WM_CREATE && result != -1 && mainWindowRecord.kind != WindowKind::Child) watchPower(window);
     if (message == WM_NCDESTROY) mainWindowRecord.handle = nullptr;
     return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/xhack/xhack_backend.h"
 
 #include "platform/common/decision_log.h"
+#include "platform/common/posix/power_bus.h"
 #include "platform/xhack/xhack_state.h"
 
 #include <X11/Xlib.h>
@@ -142,6 +143,7 @@ Display* openDisplayPatiently(const char* name) {
 
 bool openTarget(bool root, unsigned long id, std::string& error) {
     if (!attachLoop(error)) return false;
+    common::watchPowerInLoop(hackLoop);  // on battery the show runs lighter (power_plan.h)
     XInitThreads();  // the worker presents while the loop reads events
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);

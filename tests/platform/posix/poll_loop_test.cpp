@@ -178,7 +178,8 @@ TEST(PollLoopTest, ALoopWithNothingToDoStillBeats) {
 
 // A source beside the connection (a session bus): a loop with no timer and no event
 // still hears it, when its descriptor becomes readable and when the wait it asked for is
-// over. The test ends the loop itself after a few seconds, should the source never be
+// over, in the second place as in the first (the first holds a source that waits for
+// nothing), and no third source is taken. The test ends the loop itself after a few seconds, should the source never be
 // heard (a hang's bound).
 TEST(PollLoopTest, TheSecondSourceIsHeardByItsDescriptorAndByItsTime) {
     class Source final : public common::LoopSource {
@@ -214,7 +215,12 @@ TEST(PollLoopTest, TheSecondSourceIsHeardByItsDescriptorAndByItsTime) {
         source.loop = &run.loop;
         std::atomic<bool> done{false}, givenUp{false};
         source.givenUp = &givenUp;
-        run.loop.setSource(&source);
+        Source quiet;  // no descriptor and no time: never heard
+        ASSERT_TRUE(run.loop.addSource(&quiet));
+        ASSERT_TRUE(run.loop.addSource(&source));
+        ASSERT_TRUE(run.loop.addSource(&source));  // already there
+        Source third;
+        EXPECT_FALSE(run.loop.addSource(&third));
         std::thread outside([&] {
             if (c.fd >= 0) [[maybe_unused]] const ssize_t n = write(bytes[1], "b", 1);
             for (int i = 0; i < 500 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

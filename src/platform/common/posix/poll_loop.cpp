@@ -113,15 +113,41 @@ void PollLoop::waitForEvents(int waitMs) {
         if (limitMs >= 0 && (waitMs < 0 || waitMs > limitMs)) waitMs = limitMs;
     };
     shorten(connection_ != nullptr ? connection_->longestWaitMs() : -1);
-    short sourceEvents = 0;
-    int sourceLimitMs = -1;
-    const int sourceFd = source_ != nullptr ? source_->prepareWait(sourceEvents, sourceLimitMs) : -1;
-    shorten(sourceLimitMs);
-    pollfd fds[4] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {endSignalFd(), POLLIN, 0}, {sourceFd, sourceEvents, 0}};
-    const int count = poll(fds, 4, ready ? 0 : waitMs);  // a negative fd is left out
+    constexpr int fixedFds = 3;
+    pollfd fds[fixedFds + maxSources] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {endSignalFd(), POLLIN, 0}};
+    int sourceLimitMs[maxSources];
+    for (int i = 0; i < maxSources; ++i) {
+        short events = 0;
+        sourceLimitMs[i] = -1;
+        const int sourceFd = sources_[i] != nullptr ? sources_[i]->prepareWait(events, sourceLimitMs[i]) : -1;
+        fds[fixedFds + i] = {sourceFd, events, 0};
+        shorten(sourceLimitMs[i]);
+    }
+    const int count = poll(fds, fixedFds + maxSources, ready ? 0 : waitMs);  // a negative fd is left out
     const bool readable = ready || (count > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0);
     if (connection_ != nullptr && !connection_->finishWait(readable)) requestEnd();
-    if (source_ != nullptr && (sourceFd >= 0 || sourceLimitMs >= 0)) source_->finishWait(count > 0 ? fds[3].revents : 0);
+    for (int i = 0; i < maxSources; ++i) {
+        // A source's finishWait may remove it (a bus that went): each is looked up again.
+        LoopSource* const source = sources_[i];
+        if (source != nullptr && (fds[fixedFds + i].fd >= 0 || sourceLimitMs[i] >= 0))
+            source->finishWait(count > 0 ? fds[fixedFds + i].revents : 0);
+    }
+}
+
+bool PollLoop::addSource(LoopSource* source) {
+    LoopSource** free = nullptr;
+    for (LoopSource*& slot : sources_) {
+        if (slot == source) return true;
+        if (slot == nullptr && free == nullptr) free = &slot;
+    }
+    if (free == nullptr || source == nullptr) return false;
+    *free = source;
+    return true;
+}
+
+void PollLoop::removeSource(LoopSource* source) {
+    for (LoopSource*& slot : sources_)
+        if (slot == source) slot = nullptr;
 }
 
 int PollLoop::beatIfDue(int waitMs) {

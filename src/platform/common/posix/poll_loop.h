@@ -1,6 +1,7 @@
 // poll_loop.h — the one message loop of the screen savers (the X11 hack, the Wayland
 // saver): one window, one display connection, and one poll over the connection, a wake-up
-// pipe, the end signals' signalfd and one more source a saver may add (a session bus).
+// pipe, the end signals' signalfd and the few more sources a saver may add (the session
+// bus of the lock screens, the system bus of the power state).
 //
 // A saver fills in a LoopConnection (how its connection is flushed, read and dispatched
 // around the wait) and owns one PollLoop; the platform calls of the message loop (run,
@@ -45,8 +46,8 @@ public:
     virtual int longestWaitMs() { return -1; }
 };
 
-// A second source of events beside the connection, in the same poll (a session bus).
-// Called on the loop's thread only.
+// A source of events beside the connection, in the same poll (a session bus, the system
+// bus). Called on the loop's thread only.
 class LoopSource {
 public:
     virtual ~LoopSource() = default;
@@ -64,8 +65,11 @@ public:
     // reason when it cannot (without it, calls from other threads would wait for some
     // unrelated event).
     bool attach(LoopConnection& connection, std::string& error);
-    // The one source beside the connection; null: none. On the loop's thread.
-    void setSource(LoopSource* source) { source_ = source; }
+    // The sources beside the connection, at most maxSources; on the loop's thread. Adding
+    // one that is there already, or removing one that is not, changes nothing.
+    static constexpr int maxSources = 2;  // the lock screens' bus and the power bus
+    bool addSource(LoopSource* source);
+    void removeSource(LoopSource* source);
     // The descriptor the loop beats on (heartbeat.h); -1: none.
     void setHeartbeat(int fd) { heartbeatFd_ = fd; }
 
@@ -111,7 +115,7 @@ private:
     int beatIfDue(int waitMs);  // sends a beat when one is due; the wait, no longer than the next
 
     LoopConnection* connection_ = nullptr;
-    LoopSource* source_ = nullptr;
+    LoopSource* sources_[maxSources] = {};
     std::thread::id uiThread_{};
     WindowProcedure procedure_ = nullptr;
     std::atomic<WindowHandle> handle_{0};  // the window while it is ours, else 0
