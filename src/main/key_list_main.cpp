@@ -9,7 +9,6 @@
 // A name means what lookupKeyName finds for it, so a name two keys share is listed with the
 // key it reaches. A named key this program has no words for is an error: the list is whole.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
