@@ -18,7 +18,6 @@
 #include "shell/pacing.h"
 #include "shell/run_flags.h"
 #include "shell/timer_slots.h"
-#include "shell/window.h"
 #include "shell/worker.h"
 
 TuningControl tuningControl;

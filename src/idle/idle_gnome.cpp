@@ -20,7 +20,6 @@
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/common/posix/session_bus.h"

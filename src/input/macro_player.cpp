@@ -6,7 +6,6 @@
 
 #include "input/text_numbers.h"
 #include "shell/input_state.h"
-#include "shell/timer_slots.h"
 
 MacroPlayer macro;
 

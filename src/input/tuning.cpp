@@ -87,11 +87,6 @@ void setTuningText(const std::string& text) {
     tuning.hasSuppliedText = true;
 }
 
-void clearTuningText() {
-    tuning.suppliedText.clear();
-    tuning.hasSuppliedText = false;
-}
-
 void readPresetFields() {
     if (readKeyword("nameIS")) readFieldValue();  // the name itself is not used
     if (readKeyword("musicIS") && readFieldValue()) {

@@ -38,7 +38,6 @@ void resetTuning();            // shipped block, nothing supplied, no music, no 
 bool embeddedTuningIsEmpty();  // the block holds exactly "PlayBuffer"
 
 void setTuningText(const std::string& text);  // play this text in the next run
-void clearTuningText();
 
 // Plays `text` now, exactly as the embedded block is played: clears hiddenPlayback, reads
 // the header fields (seeding the calling thread's generator) and leaves the macro playing.

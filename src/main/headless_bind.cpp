@@ -1,4 +1,4 @@
-// bind.cpp — the platform functions, all answered by the headless backend.
+// headless_bind.cpp — the platform functions, all answered by the headless backend.
 #include "platform/headless/headless_backend.h"
 
 namespace platform {

@@ -18,7 +18,6 @@
 // So is an option of the table the manual page has no item for, or an item of no option.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>

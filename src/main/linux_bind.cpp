@@ -19,7 +19,6 @@ std::atomic<LinuxBackend> selectedBackend{LinuxBackend::Desktop};
 }  // namespace
 
 void selectLinuxBackend(LinuxBackend backend) { selectedBackend = backend; }
-LinuxBackend selectedLinuxBackend() { return selectedBackend.load(); }
 void setWindowedMode(bool windowed) { sdl::setWindowedMode(windowed); }
 void setRestartOptions(const std::vector<std::string>& options) { sdl::setRestartOptions(options); }
 bool desktopDisplayFailed(std::string& reason) { return sdl::displayFailed(reason); }

@@ -13,7 +13,6 @@ namespace platform {
 enum class LinuxBackend { Desktop, Headless, Hack, Wayland };
 
 void selectLinuxBackend(LinuxBackend backend);  // before the first platform call
-LinuxBackend selectedLinuxBackend();
 void setWindowedMode(bool windowed);            // desktop: the run window is 1024 x 768, not full screen
 // Desktop: the options a restart of the program (a tuning's REPEAT) passes on, so that
 // the new process plays the same tuning file in the same kind of window.

@@ -1,4 +1,4 @@
-// bind.cpp — the platform functions, all answered by the Windows backend.
+// win32_bind.cpp — the platform functions, all answered by the Windows backend.
 #include "platform/win32/win32_backend.h"
 
 namespace platform {

@@ -7,7 +7,6 @@
 // state below and call rebuildPalette or boldChanged; nothing else recolours the scene.
 #pragma once
 
-#include <cstdint>
 
 constexpr int kPaletteCount = 28;
 

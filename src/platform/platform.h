@@ -6,10 +6,18 @@
 //    window timers with identifiers, a message box, an 8-bit text clipboard, "open"
 //    through the shell and a millisecond clock. Message and key numbers live in
 //    src/platform/messages.h; a backend translates its native events into them.
-//  * Every backend (win32/, sdl/, xhack/, wayland/, web/, headless/) implements every
-//    function below.
-//    CMake links exactly one backend into an executable, so a missing function is a
-//    link error, never a run-time stub.
+//  * Every executable answers every function below through one binding (src/main/*_bind.cpp):
+//    the Windows saver's forwards to win32/, the tests' and the renderer's to headless/,
+//    the page's to web/ (to headless/ in its render mode), and the Linux program's to the
+//    one of sdl/, xhack/, wayland/ and headless/ its entry point chose. A missing function
+//    is a link error, never a run-time stub.
+//  * A backend need not write every group itself (platform_functions.inc names the groups):
+//    time, threads and the process's end of sdl/, xhack/ and wayland/ are the POSIX ones
+//    of common/posix/ (headless/ keeps its virtual clock), the two savers share one poll loop (the message loop and the restart) and one answer
+//    to what a saver must not do (keys, message boxes, the clipboard, opening, the
+//    launcher), and pictures and files are common/'s, as they are for the page. Windows
+//    reads its files and resources through its own API; every backend decodes pictures
+//    with common/'s decoder.
 //  * Native events become calls of the window procedure given to createMainWindow, on
 //    the user-interface thread, in the order they arrived. Timer ticks arrive there too.
 //  * sendMessage is synchronous from either thread: when the worker sends, it waits until

@@ -8,7 +8,6 @@
 // and the frame clear's bands also run on the render pool's threads, one band each.
 #pragma once
 
-#include <cstdint>
 
 #include "frame/view.h"
 #include "raster/blend_modes.h"

@@ -13,7 +13,6 @@
 #include "controls/control_pictures.h"
 #include "controls/start_settings.h"
 #include "controls/tuning_control.h"
-#include "platform/common/utf8.h"
 #include "platform/headless/headless_backend.h"
 #include "renderer/frame_checksum.h"
 #include "renderer/output_file.h"

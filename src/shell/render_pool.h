@@ -15,7 +15,6 @@
 // runParallel may be called from one thread at a time, and not from inside a job.
 #pragma once
 
-#include <type_traits>
 
 // Render threads a run draws with: 0 one per processor core, 1 the plain single-threaded
 // path, N that many (capped at kMaxRenderThreads). Set from the command line.

@@ -1,7 +1,6 @@
 // settings_windows.cpp — the preview and settings painters, the site open and the wait.
 #include "shell/settings_windows.h"
 
-#include <string>
 #include <vector>
 
 #include "platform/platform.h"

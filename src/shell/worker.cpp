@@ -149,8 +149,6 @@ void resetWorkerState() {
 
 void setRunBeginProbe(void (*probe)()) { runBeginProbe = probe; }
 
-bool onWorkerThread() { return ownRecord() != nullptr; }
-
 void* takeWorkerIdentity() {
     WorkerControl* const c = ownRecord();
     if (c) c->thread = 0;

@@ -41,7 +41,6 @@ void dropWorkerBeforeStart();
 // may come at any moment (null: none).
 void setRunBeginProbe(void (*probe)());
 
-bool onWorkerThread();
 bool workerStopped();     // a stop has been requested (tests and diagnostics)
 bool workerThreadEnded(); // this run's worker thread has returned (tests and diagnostics)
 // A wait point: workerWaitBegin hands the worker's record (opaque here; null on any other

@@ -1,8 +1,6 @@
 // frame_resize.cpp — the frame buffer and view made again at a window's new size.
 #include "show/frame_resize.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 #include "frame/view.h"

@@ -110,7 +110,7 @@ bool processSetUp() {
         processTearDown();
         return false;
     }
-    if (input.down[vk::Pause] || input.released[vk::Pause]) macro.macroPlaying = nullptr;
+    if (input.down[vk::Pause] || input.released[vk::Pause]) dropMacro();
     carryOverHook = commandsCarryOver;
     preClearHook = commandsPreClear;
     return true;

@@ -21,11 +21,9 @@
 #include "raster/half_resolution.h"
 #include "raster/overlay_store.h"
 #include "raster/trails.h"
-#include "shell/frame_buffer.h"
 #include "shell/input_state.h"
 #include "shell/pacing.h"
 #include "shell/resize_request.h"
-#include "show/frame_resize.h"
 #include "show/process_main.h"
 
 void resetShowState() {

@@ -8,7 +8,6 @@
 // the same steps inline, rejecting invisible particles before any projection work.
 #pragma once
 
-#include "space/vec3.h"
 
 struct Point2 {
     float x, y;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform::common {
 struct EmbeddedResource {
@@ -13,4 +15,7 @@ struct EmbeddedResource {
 };
 extern const EmbeddedResource embeddedResources[];
 extern const std::size_t embeddedResourceCount;
+
+// The bytes of the picture called `name`, any case; false when none is.
+bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out);
 }  // namespace platform::common

@@ -1,6 +1,6 @@
-// picture_decode.h — decoding picture files and bytes, and the files helpers. Every
-// backend decodes with decodePicture (stb_image), so pictures give the same pixels on
-// every platform; Windows reads its files and resources through its own API.
+// picture_decode.h — decoding picture bytes and picture files. Every backend decodes with
+// decodePicture (stb_image), so pictures give the same pixels on every platform; Windows
+// reads its files and resources through its own API.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,8 +9,4 @@ namespace platform::common {
 constexpr std::size_t maxPictureFileBytes = 64u << 20;  // a larger picture file is refused
 bool decodePicture(const std::uint8_t* bytes, std::size_t size, DecodedPicture& out);
 bool decodePictureFile(const std::wstring& path, DecodedPicture& out);
-bool fileExists(const std::wstring& path);
-bool firstFileMatching(const std::wstring& folder, const std::wstring& prefix, std::wstring& name);
-bool readSmallFile(const std::wstring& path, std::size_t limit, std::string& out);
-bool resourceBytes(const std::string& name, std::vector<std::uint8_t>& out);
 }  // namespace platform::common

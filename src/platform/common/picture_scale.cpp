@@ -2,7 +2,6 @@
 #include "platform/common/picture_scale.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform::common {
 

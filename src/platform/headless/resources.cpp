@@ -1,4 +1,6 @@
 // resources.cpp — pictures and files of the headless platform: the shared decoders.
+#include "platform/common/embedded_resources.h"
+#include "platform/common/files.h"
 #include "platform/common/picture_decode.h"
 #include "platform/headless/headless_backend.h"
 

@@ -25,7 +25,6 @@ namespace platform::sdl {
 
 void setWindowedMode(bool windowed);   // the run window becomes a 1024 x 768 normal window
 void setRestartOptions(const std::vector<std::string>& options);  // passed on by restartProgram
-bool windowedMode();
 bool displayFailed(std::string& reason);  // SDL video could not start: no display
 void resetDesktopBackend();            // start values of every record (no window may exist)
 

@@ -1,20 +1,16 @@
-// sdl_system.cpp — time, threads, message boxes, the clipboard, the shell, pictures and
-// files for the desktop program.
+// sdl_system.cpp — message boxes, the clipboard, the shell (open, restart) and the launcher
+// for the desktop program. Its time and threads are the POSIX ones, its pictures and files
+// the shared decoders (main/linux_bind.cpp).
 #include <spawn.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-#include <cctype>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <string>
 #include <system_error>
-#include <thread>
+#include <vector>
 
-#include "platform/common/picture_decode.h"
 #include "platform/common/tuning_text.h"
 #include "platform/common/utf8.h"
 #include "platform/sdl/sdl_backend.h"

@@ -4,8 +4,6 @@
 // texture) is sdl_present's. All SDL video work happens on the user-interface thread; a
 // present from the worker waits for it there, as a blit would.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "platform/common/frame_block.h"
@@ -26,7 +24,6 @@ SDL_DisplayMode recordedDesktopMode{};
 }  // namespace
 
 void setWindowedMode(bool windowed) { desktopLoop.windowed = windowed; }
-bool windowedMode() { return desktopLoop.windowed.load(); }
 
 int screenWidth() {
     if (desktopLoop.windowed.load()) return windowedWidth;

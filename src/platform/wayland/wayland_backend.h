@@ -48,8 +48,9 @@ common::PollLoop& loop();
 // one-line reason: no Wayland display, neither a layer shell nor xdg-shell, no output of
 // that name.
 bool openSaver(const std::string& outputName, std::string& error);
-// A tuning's REPEAT asked for the program to run again, and no end signal has come (as
-// for the hack: when true, the end signals stay blocked until the new run installs them).
+// A tuning's REPEAT asked for the program to run again, and no end signal has come or is
+// pending (as for the hack: the end signals stay blocked across the exec, and one that
+// comes later is taken by the new run's loop).
 bool restartRequested();
 // Lets go of every surface and the connection, in the reverse order of their making.
 void closeSaver();

@@ -1,17 +1,13 @@
 // wayland_display.cpp — the connection: the registry and its globals, the start-up that
-// chooses the show's output, the bounded wait on the buffer queue, the end signals, and
-// letting go of it all.
+// chooses the show's output, the bounded wait on the buffer queue, and letting go of it all.
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_state.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 
 #include "platform/common/decision_log.h"

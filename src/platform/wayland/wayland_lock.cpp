@@ -8,7 +8,6 @@
 
 #include <chrono>
 
-#include "platform/common/decision_log.h"
 
 namespace platform::wayland {
 

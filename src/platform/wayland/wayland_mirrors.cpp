@@ -6,7 +6,6 @@
 // that find no memory end the saver with one line and code 1 (mirror_scaler.h).
 #include "platform/wayland/wayland_state.h"
 
-#include <algorithm>
 
 #include "platform/wayland/mirror_scaler.h"
 

@@ -14,7 +14,6 @@
 // change for the next one.
 #include "platform/wayland/wayland_state.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>

@@ -20,8 +20,8 @@
 //  * The message box is a dialog in the page; the clipboard is the browser's as far as it
 //    lets a page use it; "open" opens http(s) addresses in a new tab and nothing else.
 //  * The page's render mode does not use this backend: it runs the headless backend on the
-//    same worker fiber (web_bind.cpp), whose sleeps and sends the loop's side of the fiber
-//    does for it (web_loop.cpp).
+//    same worker fiber, whose loop, sleeps and sends the program's binding does for it on
+//    the loop's side of the fiber (main/web_bind.cpp).
 #pragma once
 
 #include "platform/platform.h"
@@ -39,6 +39,13 @@ constexpr int minCanvasSide = 64;
 enum class PageMode { Live, Render };
 void selectPageMode(PageMode mode);
 PageMode pageMode();
+
+// The page's render mode runs the headless backend on the worker fiber; the program's
+// binding (main/web_bind.cpp) answers for it what the loop's side of the fiber does: the
+// loop, the sends and the sleeps.
+int renderModeLoop();
+std::intptr_t renderModeSend(WindowHandle window, unsigned message, WParam w, LParam l);
+void renderModeSleep(unsigned ms);
 
 // Live mode, after a run: whether a tuning's REPEAT asked for the program again.
 bool takeRestartRequest();

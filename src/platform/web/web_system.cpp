@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/embedded_resources.h"
+#include "platform/common/files.h"
 #include "platform/common/picture_decode.h"
 #include "platform/common/tuning_text.h"
 #include "platform/common/utf8.h"

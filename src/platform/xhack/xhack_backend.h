@@ -43,7 +43,8 @@ common::PollLoop& loop();
 bool openTarget(bool root, unsigned long id, std::string& error);
 // A tuning's REPEAT asked for the program to run again (done by the entry point after the
 // loop, in place, so the daemon's process stays the one it knows), and no end signal has
-// come. When true, the end signals stay blocked until the new run installs its handlers.
+// come or is pending (common::restartAllowed). The end signals stay blocked across the
+// exec: one that comes later is taken by the new run's loop.
 bool restartRequested();
 
 }  // namespace platform::xhack

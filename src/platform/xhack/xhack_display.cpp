@@ -1,5 +1,5 @@
 // xhack_display.cpp — the display connections, the adopted window and its visual, the X
-// error handlers and the end signals.
+// error handlers, and whether a REPEAT may start the program again.
 // Our headers first: X.h defines None, Bool and Status as macros.
 #include "platform/xhack/xhack_backend.h"
 
@@ -10,13 +10,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 
 namespace platform::xhack {
 

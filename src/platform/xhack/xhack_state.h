@@ -10,9 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
-#include <thread>
 
 namespace platform::xhack {
 

@@ -5,7 +5,6 @@
 // one window. A frame surface is the bottom-up pixel block the show draws into, with a
 // frame image of the window's visual beside it; presents copy rectangles from one to the
 // other and put them on the window.
-#include <algorithm>
 #include <new>
 #include <set>
 

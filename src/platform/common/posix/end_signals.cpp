@@ -1,7 +1,6 @@
 // end_signals.cpp — the end signals of the savers, blocked everywhere and read from a signalfd.
 #include "platform/common/posix/end_signals.h"
 
-#include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 

@@ -8,7 +8,6 @@
 // the worker.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
