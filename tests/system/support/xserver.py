@@ -44,6 +44,17 @@ class XServer:
             raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {done.stderr.strip()}")
         return done.stdout.strip()
 
+    def find_window(self, pid=None, name=None):
+        """The first visible window of process `pid`, or else of title `name` (a regex; not
+        every toolkit sets a window's process id); None while there is none."""
+        for how in ((["--pid", pid] if pid is not None else None),
+                    (["--name", name] if name is not None else None)):
+            if how:
+                found = self.xdotool("search", "--onlyvisible", *how, check=False).split()
+                if found:
+                    return found[0]
+        return None
+
     def window_geometry(self, window):
         """(left, top, width, height) of a window, on the screen."""
         fields = dict(line.split("=", 1) for line in
