@@ -71,12 +71,13 @@ def parts():
 
 @pytest.fixture
 def x_server(parts, artefacts):
-    """start(size="1024x768", extra=()) -> an XServer, stopped after the test."""
+    """start(size="1024x768", depth=24, extra=(), nested_in=None) -> an XServer (an Xvfb, or
+    a Xephyr shown in the server nested_in), stopped after the test."""
     count = [0]
 
-    def start(size="1024x768", depth=24, extra=()):
+    def start(size="1024x768", depth=24, extra=(), nested_in=None):
         count[0] += 1
-        return XServer(parts, artefacts / f"xvfb-{count[0]}.log", size, depth, extra)
+        return XServer(parts, artefacts / f"{'xephyr' if nested_in else 'xvfb'}-{count[0]}.log", size, depth, extra, nested_in)
     return start
 
 

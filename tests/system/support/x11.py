@@ -1,7 +1,11 @@
 """The X11 door's own helpers: a window manager's polite close (WM_DELETE_WINDOW), sent
-with libX11 itself, as a window manager sends it, so no X tool need know the protocol."""
+with libX11 itself as a window manager sends it; a test client's window for the hack to draw
+into; the live processes of one program (the daemon's hacks)."""
 
 import ctypes
+import re
+import subprocess
+from pathlib import Path
 
 
 class _ClientMessage(ctypes.Structure):
@@ -49,3 +53,41 @@ def ask_to_close(display, window):
         x.XFlush(connection)
     finally:
         x.XCloseDisplay(connection)
+
+
+class ClientWindow:
+    """A window of the plain test client (helpers/x11/test_window.c) for the hack to draw
+    into: its id, and the client's commands (destroy, quit)."""
+
+    def __init__(self, parts, client, server, log, *size):
+        self.part = parts.start("the test window", [client, *size], log, env=server.env(),
+                                stdin=subprocess.PIPE)
+        found = self.part.wait_ready(
+            lambda: re.search(r"^(0x[0-9a-f]+)$", self.part.log.read_text(), re.M), 5,
+            "the test window's id")
+        self.id = found.group(1)
+
+    def tell(self, command):
+        self.part.process.stdin.write(f"{command}\n".encode())
+        self.part.process.stdin.flush()
+
+    def close(self):
+        if self.part.running():
+            self.tell("quit")
+            self.part.wait(5)
+
+
+def processes_of(program):
+    """The pids of live (not zombie) processes whose first argument is exactly program."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            argv = (entry / "cmdline").read_bytes().split(b"\0")
+            state = (entry / "stat").read_text().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if argv and argv[0] == str(program).encode() and state != "Z":
+            found.append(int(entry.name))
+    return found
