@@ -20,6 +20,9 @@ SOURCE = Path(__file__).resolve().parents[2]
 def pytest_addoption(parser):
     parser.addoption("--build", default="build",
                      help="the build folder whose programs are tested (default: build)")
+    parser.addoption("--package-build", default="build-deb",
+                     help="the folder configured with the package preset, whose Debian package "
+                          "is tested (default: build-deb)")
 
 
 @pytest.fixture(scope="session")
