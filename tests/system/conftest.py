@@ -31,9 +31,16 @@ def source():
 
 
 @pytest.fixture(scope="session")
-def build(request):
+def build_folder(request):
+    """The --build folder, whether or not a program is built there yet (tools/run's test
+    makes it)."""
     folder = Path(request.config.getoption("--build"))
-    folder = folder if folder.is_absolute() else SOURCE / folder
+    return folder if folder.is_absolute() else SOURCE / folder
+
+
+@pytest.fixture(scope="session")
+def build(build_folder):
+    folder = build_folder
     if not (folder / "glimmerset").exists():
         pytest.fail(f"no program at {folder / 'glimmerset'}: build it first "
                     f"(cmake --preset release && cmake --build --preset release)")
@@ -46,10 +53,10 @@ def program(build):
 
 
 @pytest.fixture(scope="session")
-def results(build):
+def results(build_folder):
     """Where every test's logs and pictures go: <build>/system-tests/."""
-    folder = build / "system-tests"
-    folder.mkdir(exist_ok=True)
+    folder = build_folder / "system-tests"
+    folder.mkdir(parents=True, exist_ok=True)
     return folder
 
 
