@@ -279,7 +279,6 @@ def test_a_16_bit_visual_is_refused(program, x_server):
     expect_refusal([program, "--root"], x_server("1024x768", depth=16).env())
 
 
-@pytest.mark.cli
 def test_a_frame_rate_out_of_range_is_refused(program, screen):
     expect_refusal([program, "--root", "--fps-target", "99"], screen.env())
 
