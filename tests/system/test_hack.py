@@ -30,6 +30,7 @@ import pytest
 from support import pictures
 from support import program as prog
 from support.parts import Parts, PartFailed, tail
+from support.files import kept
 from support.waiting import wait_until
 from support.x11 import ClientWindow, processes_of
 from support.xserver import XServer
@@ -340,8 +341,9 @@ INSTALLED = ["share/xscreensaver/config/glimmerset.xml", "share/man/man6/glimmer
 @pytest.mark.package
 def test_the_installation_and_the_hack_through_its_link(build, client, screen, parts, artefacts):
     prefix = artefacts / "prefix"
-    subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True,
-                   stdout=subprocess.DEVNULL, timeout=120)
+    with kept(build / "install_manifest.txt"):
+        subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL, timeout=120)
     program = prefix / "bin" / "glimmerset"
     assert program.is_file() and not program.is_symlink() and os.access(program, os.X_OK), \
         "bin/glimmerset is not an installed program"

@@ -27,6 +27,8 @@ from types import SimpleNamespace
 
 import pytest
 
+from support.files import kept
+
 pytestmark = pytest.mark.package
 
 # What the show may cost: the compiler and build tools, the libraries it links and their
@@ -61,13 +63,8 @@ def tree(source):
     """The source tree's build/, its install_manifest.txt (a user's own, of an install to
     ~/.local, say, must survive the test) put back after the module."""
     build = source / "build"
-    manifest = build / "install_manifest.txt"
-    saved = manifest.read_bytes() if manifest.exists() else None
-    yield build
-    if saved is not None:
-        manifest.write_bytes(saved)
-    elif manifest.exists():
-        manifest.unlink()
+    with kept(build / "install_manifest.txt"):
+        yield build
 
 
 @pytest.fixture(scope="module")
