@@ -104,9 +104,10 @@ def assert_area_moves(server, window, part, artefacts, old_size, new_size, what)
 
 
 def resize(server, window, part, size, pause):
+    # --sync waits for a configure that a bare server may never send: then without it.
     try:
         server.xdotool("windowsize", "--sync", window, *size)
-    except AssertionError:  # --sync waits for a configure a bare server may never send
+    except (AssertionError, subprocess.TimeoutExpired):
         server.xdotool("windowsize", window, *size)
     time.sleep(pause)  # the pace of the resizes is what is tried, not a wait for something
     part.check_running(f"after a resize to {size[0]}x{size[1]}")
