@@ -20,6 +20,9 @@ SOURCE = Path(__file__).resolve().parents[2]
 def pytest_addoption(parser):
     parser.addoption("--build", default="build",
                      help="the build folder whose programs are tested (default: build)")
+    parser.addoption("--package-build", default="build-deb",
+                     help="the folder configured with the package preset, whose Debian package "
+                          "is tested (default: build-deb)")
 
 
 @pytest.fixture(scope="session")
@@ -28,9 +31,16 @@ def source():
 
 
 @pytest.fixture(scope="session")
-def build(request):
+def build_folder(request):
+    """The --build folder, whether or not a program is built there yet (tools/run's test
+    makes it)."""
     folder = Path(request.config.getoption("--build"))
-    folder = folder if folder.is_absolute() else SOURCE / folder
+    return folder if folder.is_absolute() else SOURCE / folder
+
+
+@pytest.fixture(scope="session")
+def build(build_folder):
+    folder = build_folder
     if not (folder / "glimmerset").exists():
         pytest.fail(f"no program at {folder / 'glimmerset'}: build it first "
                     f"(cmake --preset release && cmake --build --preset release)")
@@ -43,10 +53,10 @@ def program(build):
 
 
 @pytest.fixture(scope="session")
-def results(build):
+def results(build_folder):
     """Where every test's logs and pictures go: <build>/system-tests/."""
-    folder = build / "system-tests"
-    folder.mkdir(exist_ok=True)
+    folder = build_folder / "system-tests"
+    folder.mkdir(parents=True, exist_ok=True)
     return folder
 
 
@@ -71,12 +81,13 @@ def parts():
 
 @pytest.fixture
 def x_server(parts, artefacts):
-    """start(size="1024x768", extra=()) -> an XServer, stopped after the test."""
+    """start(size="1024x768", depth=24, extra=(), nested_in=None) -> an XServer (an Xvfb, or
+    a Xephyr shown in the server nested_in), stopped after the test."""
     count = [0]
 
-    def start(size="1024x768", depth=24, extra=()):
+    def start(size="1024x768", depth=24, extra=(), nested_in=None):
         count[0] += 1
-        return XServer(parts, artefacts / f"xvfb-{count[0]}.log", size, depth, extra)
+        return XServer(parts, artefacts / f"{'xephyr' if nested_in else 'xvfb'}-{count[0]}.log", size, depth, extra, nested_in)
     return start
 
 

@@ -11,20 +11,23 @@ from .parts import PartFailed, tail
 
 
 class XServer:
-    def __init__(self, parts, log, size="1024x768", depth=24, extra=()):
+    def __init__(self, parts, log, size="1024x768", depth=24, extra=(), nested_in=None):
+        """nested_in: an XServer to show a Xephyr in instead of an Xvfb (extra then names its
+        screens, e.g. "-screen", "1024x768"; size is the whole of them)."""
         read_end, write_end = os.pipe()
+        name = "Xephyr" if nested_in else "Xvfb"
+        screens = [] if nested_in else ["-screen", "0", f"{size}x{depth}"]
         try:
             self.part = parts.start(
-                "Xvfb", ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                         "-screen", "0", f"{size}x{depth}", *extra],
-                log, pass_fds=(write_end,))
+                name, [name, "-displayfd", str(write_end), "-nolisten", "tcp", *screens, *extra],
+                log, pass_fds=(write_end,), env=nested_in.env() if nested_in else None)
         finally:
             os.close(write_end)
         with os.fdopen(read_end) as numbers:
             number = numbers.readline().strip()  # written once the server takes clients
         if not number.isdigit():
             self.part.stop()
-            raise PartFailed(f"Xvfb {size} did not start; its log {log} ends:\n{tail(log)}")
+            raise PartFailed(f"{name} {size} did not start; its log {log} ends:\n{tail(log)}")
         self.display = f":{number}"
         self.width, self.height = (int(v) for v in size.split("x"))
 
@@ -43,6 +46,17 @@ class XServer:
         if check and done.returncode != 0:
             raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {done.stderr.strip()}")
         return done.stdout.strip()
+
+    def find_window(self, pid=None, name=None):
+        """The first visible window of process `pid`, or else of title `name` (a regex; not
+        every toolkit sets a window's process id); None while there is none."""
+        for how in ((["--pid", pid] if pid is not None else None),
+                    (["--name", name] if name is not None else None)):
+            if how:
+                found = self.xdotool("search", "--onlyvisible", *how, check=False).split()
+                if found:
+                    return found[0]
+        return None
 
     def window_geometry(self, window):
         """(left, top, width, height) of a window, on the screen."""

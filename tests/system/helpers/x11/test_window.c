@@ -1,5 +1,6 @@
-/* test_window.c — a plain X client for tools/hack-test: it makes a window for the hack to
- * draw into, prints its id, and then obeys one command per line on standard input:
+/* test_window.c — a plain X client for the hack's system tests (tests/system/test_hack.py):
+ * it makes a window for the hack to draw into, prints its id, and then obeys one command per
+ * line on standard input:
  *   destroy        destroy the window (the hack must end cleanly)
  *   quit or EOF    leave (the window goes with the connection)
  *
