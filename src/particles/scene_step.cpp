@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "particles/simulation.h"
 
@@ -33,49 +34,58 @@ static_assert(offsetof(Particle, position) == 0 && offsetof(Particle, velocity) 
               "the step reads position, velocity, drag, response and step as words 0 .. 9");
 inline float* wordsOf(Particle& p) { return reinterpret_cast<float*>(&p); }
 
-// Wanderer k's distance² to four positions and whether each lane is not surely out of its
+// One wanderer's numbers, each spread over the four lanes once per pass rather than at
+// every group of particles.
+struct WandererSplat {
+    __m128 x, y, z, reach2, radius, strength, dx, dy, dz;
+};
+std::vector<WandererSplat> splatOf(const WandererLanes& lanes) {
+    std::vector<WandererSplat> out(static_cast<std::size_t>(lanes.count));
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = {_mm_set1_ps(lanes.x[k]),        _mm_set1_ps(lanes.y[k]),      _mm_set1_ps(lanes.z[k]),
+                  _mm_set1_ps(lanes.reach2[k]),   _mm_set1_ps(lanes.radius[k]), _mm_set1_ps(lanes.strength[k]),
+                  _mm_set1_ps(lanes.dx[k]),       _mm_set1_ps(lanes.dy[k]),     _mm_set1_ps(lanes.dz[k])};
+    return out;
+}
+
+// A wanderer's distance² to four positions and whether each lane is not surely out of its
 // reach (a NaN distance included, which the push's own test then drops).
 struct Reach {
-    __m128 dx, dy, dz, d2, near;
+    __m128 d2, near;
 };
-inline Reach reachOf(const WandererLanes& lanes, std::size_t k, Lanes3 p) {
-    Reach r;
-    r.dx = _mm_sub_ps(p.x, _mm_set1_ps(lanes.x[k]));
-    r.dy = _mm_sub_ps(p.y, _mm_set1_ps(lanes.y[k]));
-    r.dz = _mm_sub_ps(p.z, _mm_set1_ps(lanes.z[k]));
+inline Reach reachOf(const WandererSplat& w, Lanes3 p) {
+    const __m128 dx = _mm_sub_ps(p.x, w.x), dy = _mm_sub_ps(p.y, w.y), dz = _mm_sub_ps(p.z, w.z);
     // (dx² + dy²) + dz², as the scalar sum goes.
-    r.d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r.dx, r.dx), _mm_mul_ps(r.dy, r.dy)), _mm_mul_ps(r.dz, r.dz));
-    r.near = _mm_cmpngt_ps(r.d2, _mm_set1_ps(lanes.reach2[k]));
-    return r;
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+    return Reach{d2, _mm_cmpngt_ps(d2, w.reach2)};
 }
 
 // The summed push of the wanderers on four positions: per wanderer, in the wanderers'
 // order, each lane adds it where the plain field would. Which wanderers reach any of the
 // four is found first, in one branch-free pass, so the loop that follows visits only
 // those and mispredicts once rather than at every wanderer.
-inline Lanes3 wandererPush(const WandererLanes& lanes, Lanes3 p) {
+inline Lanes3 wandererPush(const std::vector<WandererSplat>& wanderers, Lanes3 p) {
     const __m128 zero = _mm_setzero_ps(), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
     Lanes3 f{zero, zero, zero};
-    for (int first = 0; first < lanes.count; first += 32) {
-        const int last = lanes.count - first < 32 ? lanes.count : first + 32;
+    const std::size_t count = wanderers.size();
+    for (std::size_t first = 0; first < count; first += 32) {
+        const std::size_t last = count - first < 32 ? count : first + 32;
         std::uint32_t reaching = 0;
-        for (int j = first; j < last; ++j)
-            reaching |= static_cast<std::uint32_t>(_mm_movemask_ps(reachOf(lanes, static_cast<std::size_t>(j), p).near) != 0)
-                        << (j - first);
+        for (std::size_t j = first; j < last; ++j)
+            reaching |= static_cast<std::uint32_t>(_mm_movemask_ps(reachOf(wanderers[j], p).near) != 0) << (j - first);
         while (reaching != 0) {
-            const auto k = static_cast<std::size_t>(first + __builtin_ctz(reaching));
+            const WandererSplat& w = wanderers[first + static_cast<std::size_t>(__builtin_ctz(reaching))];
             reaching &= reaching - 1;
-            const Reach d = reachOf(lanes, k, p);
-            const __m128 r = _mm_set1_ps(lanes.radius[k]);
-            const __m128 gap = _mm_sub_ps(r, _mm_sqrt_ps(d.d2));
-            const __m128 u = _mm_div_ps(gap, r);
+            const Reach d = reachOf(w, p);
+            const __m128 gap = _mm_sub_ps(w.radius, _mm_sqrt_ps(d.d2));
+            const __m128 u = _mm_div_ps(gap, w.radius);
             const __m128 weight = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(three, _mm_mul_ps(two, u)), u), u);
             // r − dist ≥ 0 and weight ≠ 0 (true for NaN, as in the scalar test).
             const __m128 pushes = _mm_and_ps(_mm_and_ps(d.near, _mm_cmpge_ps(gap, zero)), _mm_cmpneq_ps(weight, zero));
-            const __m128 push = _mm_mul_ps(_mm_set1_ps(lanes.strength[k]), weight);
-            f.x = choose(pushes, _mm_add_ps(f.x, _mm_mul_ps(_mm_set1_ps(lanes.dx[k]), push)), f.x);
-            f.y = choose(pushes, _mm_add_ps(f.y, _mm_mul_ps(_mm_set1_ps(lanes.dy[k]), push)), f.y);
-            f.z = choose(pushes, _mm_add_ps(f.z, _mm_mul_ps(_mm_set1_ps(lanes.dz[k]), push)), f.z);
+            const __m128 push = _mm_mul_ps(w.strength, weight);
+            f.x = choose(pushes, _mm_add_ps(f.x, _mm_mul_ps(w.dx, push)), f.x);
+            f.y = choose(pushes, _mm_add_ps(f.y, _mm_mul_ps(w.dy, push)), f.y);
+            f.z = choose(pushes, _mm_add_ps(f.z, _mm_mul_ps(w.dz, push)), f.z);
         }
     }
     return f;
@@ -83,7 +93,7 @@ inline Lanes3 wandererPush(const WandererLanes& lanes, Lanes3 p) {
 
 // Particles p[0 .. count − 1] (count 1 .. 4), the first with home index `index`. Lanes past
 // count repeat particle 0, so they compute something harmless, and are never written back.
-inline void stepGroup(Particle* p, int count, int index, const WandererLanes& lanes) {
+inline void stepGroup(Particle* p, int count, int index, const std::vector<WandererSplat>& wanderers) {
     Particle* q[kLanes];
     for (int k = 0; k < kLanes; ++k) q[k] = p + (k < count ? k : 0);
     // Words 0..3, 4..7 and 8..11 of the four particles, turned into one vector per word:
@@ -105,7 +115,7 @@ inline void stepGroup(Particle* p, int count, int index, const WandererLanes& la
         const int i = index + static_cast<int>(q[k] - p);
         home[k] = (i >= 0 && i < kHomeCount) ? homePositions[i] : q[k]->position;
     }
-    const Lanes3 w = wandererPush(lanes, pos);
+    const Lanes3 w = wandererPush(wanderers, pos);
     const __m128 pull = _mm_set1_ps(pullFactor), spring = _mm_set1_ps(kSpringConstant);
     const __m128 sign = _mm_set1_ps(-0.0f);
     // w + pullFactor × −p + k × (home − p), left to right.
@@ -146,7 +156,8 @@ inline void stepGroup(Particle* p, int count, int index, const WandererLanes& la
 }  // namespace
 
 void stepSceneParticles(Particle* particles, int first, int end, const WandererLanes& lanes) {
-    for (int i = first; i < end; i += kLanes) stepGroup(particles + i, end - i < kLanes ? end - i : kLanes, i, lanes);
+    const std::vector<WandererSplat> wanderers = splatOf(lanes);
+    for (int i = first; i < end; i += kLanes) stepGroup(particles + i, end - i < kLanes ? end - i : kLanes, i, wanderers);
 }
 
 #endif
