@@ -88,10 +88,15 @@ BrushOutcome Brush::shape(const ParticleView& view, float size, Pixel particleCo
             gr = kFull + divideTowardZero<kFull>((gr - kFull) * k);
             b = kFull + divideTowardZero<kFull>((b - kFull) * k);
         } else {
-            // Add and Subtract fade toward "no light".
-            r = divideTowardZero<kFull>(r * k);
-            gr = divideTowardZero<kFull>(gr * k);
-            b = divideTowardZero<kFull>(b * k);
+            // Add and Subtract fade toward "no light". Two bytes' product times a factor
+            // of at most 65025 is at most 65025², which fits 32 unsigned bits: the division
+            // needs neither a sign nor a wide form.
+            const auto fade = [k](std::int64_t v) {
+                return static_cast<std::int64_t>(static_cast<std::uint32_t>(v * k) / static_cast<std::uint32_t>(kFull));
+            };
+            r = fade(r);
+            gr = fade(gr);
+            b = fade(b);
         }
         alpha = static_cast<unsigned>(a) & 0xFFu;
     } else {
