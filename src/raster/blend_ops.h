@@ -207,13 +207,14 @@ template <class Op>
 inline void edgedRun(Pixel* p, std::size_t count, Pixel colour, Pixel edge) {
 #if defined(__SSE2__)
     if (count >= 5) {
-        const int c = static_cast<int>(colour), e = static_cast<int>(edge);
         Pixel* const tail = p + count - 4;
-        const Wide first = _mm_set_epi32(c, c, c, e), last = _mm_set_epi32(e, c, c, c);  // lane 0: lowest address
+        // Lane 0 is the lowest address: first = edge, colour, colour, colour; last the other way.
+        const Wide inside = _mm_set1_epi32(static_cast<int>(colour));
+        const Wide first = _mm_castps_si128(_mm_move_ss(_mm_castsi128_ps(inside), _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(edge)))));
+        const Wide last = _mm_shuffle_epi32(first, _MM_SHUFFLE(0, 1, 1, 1));
         if (count <= 12) {
             const Wide head = load4(p), end = load4(tail);
             if (count > 8) {
-                const Wide inside = _mm_set1_epi32(c);
                 const Wide middle = load4(p + 4);
                 store4(p + 4, Op::apply4(middle, inside));
             }
