@@ -16,7 +16,6 @@
 #include "shell/errors.h"
 #include "shell/render_pool.h"
 #include "sprite/brush.h"
-#include "sprite/particle_views.h"
 
 ParticleCache particleCache;
 
@@ -179,44 +178,14 @@ void sortByDepth(DrawOrderPair* pairs, int lo, int hi) {
 
 namespace {
 
-// The particle views of the draw order, worked out a run of entries ahead (viewParticles),
-// so that four particles share each vector operation. Asked for entry i, with i counting
-// up one by one from any start and `end` the first entry not to be viewed.
-class ViewRun {
-public:
-    const ParticleView& at(int i, int end) {
-        if (i >= first + count || i < first) fill(i, std::min(kRun, end - i));
-        return views[i - first];
-    }
-
-private:
-    static constexpr int kRun = 64;
-    void fill(int start, int n) {
-        const ParticleCache& pc = particleCache;
-        float x[kRun], y[kRun], z[kRun];
-        for (int k = 0; k < n; ++k) {
-            const CacheEntry& e = pc.drawCache[pc.drawOrder[start + k].entry];
-            x[k] = e.x;
-            y[k] = e.y;
-            z[k] = e.z;
-        }
-        viewParticles(x, y, z, n, views);
-        first = start;
-        count = n;
-    }
-    ParticleView views[kRun];
-    int first = 0, count = 0;
-};
-
 // Every disc of the frame in drawing order; the brushes decide, the batch draws. This is
 // the plain form: one thread, each brush of a chain selected as it comes.
 void queueParticleDiscsInOrder() {
     ParticleCache& pc = particleCache;
     BrushDisc disc;
-    ViewRun views;
     for (int i = 0; i < pc.cacheCount; ++i) {
         const CacheEntry& e = pc.drawCache[pc.drawOrder[i].entry];
-        const ParticleView& view = views.at(i, pc.cacheCount);  // shared by the chain's brushes
+        const ParticleView view = viewParticle(e.x, e.y, e.z);  // shared by the chain's brushes
         int b = e.brush;
         do {
             // An index the pool refuses (negative or reserved) ends the chain.
@@ -258,10 +227,9 @@ void queueParticleDiscs() {
         ShapedPart& out = shaped[static_cast<std::size_t>(part)];
         const int end = static_cast<int>(static_cast<long long>(entries) * (part + 1) / parts);
         BrushDisc disc;
-        ViewRun views;
         for (int i = static_cast<int>(static_cast<long long>(entries) * part / parts); i < end; ++i) {
             const CacheEntry& e = pc.drawCache[pc.drawOrder[i].entry];
-            const ParticleView& view = views.at(i, end);
+            const ParticleView view = viewParticle(e.x, e.y, e.z);
             int b = e.brush;
             do {
                 bool refused = false;
