@@ -185,11 +185,12 @@ void queueParticleDiscsInOrder() {
     BrushDisc disc;
     for (int i = 0; i < pc.cacheCount; ++i) {
         const CacheEntry& e = pc.drawCache[pc.drawOrder[i].entry];
+        const ParticleView view = viewParticle(e.x, e.y, e.z);  // shared by the chain's brushes
         int b = e.brush;
         do {
             // An index the pool refuses (negative or reserved) ends the chain.
             if (!brushPool.select(b)) break;
-            const BrushOutcome outcome = currentBrush->shape(e.x, e.y, e.z, e.size, e.colour, e.intensity, disc);
+            const BrushOutcome outcome = currentBrush->shape(view, e.size, e.colour, e.intensity, disc);
             if (outcome == BrushOutcome::Disc) queueDisc(disc.x, disc.y, disc.radius, disc.colour, disc.mode);
             // In front of the near plane with depth order on: every particle after it is
             // nearer still.
@@ -228,6 +229,7 @@ void queueParticleDiscs() {
         BrushDisc disc;
         for (int i = static_cast<int>(static_cast<long long>(entries) * part / parts); i < end; ++i) {
             const CacheEntry& e = pc.drawCache[pc.drawOrder[i].entry];
+            const ParticleView view = viewParticle(e.x, e.y, e.z);
             int b = e.brush;
             do {
                 bool refused = false;
@@ -238,7 +240,7 @@ void queueParticleDiscs() {
                     return;
                 }
                 out.lastBrush = b;
-                const BrushOutcome outcome = brush->shape(e.x, e.y, e.z, e.size, e.colour, e.intensity, disc);
+                const BrushOutcome outcome = brush->shape(view, e.size, e.colour, e.intensity, disc);
                 if (outcome == BrushOutcome::Disc) queueDiscIn(part, disc.x, disc.y, disc.radius, disc.colour, disc.mode);
                 if (outcome == BrushOutcome::NearPlane && depthSort != 0) {
                     out.stopped = true;

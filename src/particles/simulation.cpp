@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "particles/scene_step.h"
 #include "particles/wanderers.h"
 #include "shell/errors.h"
 #include "shell/render_pool.h"
@@ -18,9 +19,21 @@ void resetSimulation() {
 
 namespace {
 
+// The wanderers in vector lanes for the pass simulate() is running, or none: only read
+// while its slices run, every thread the same (the wanderers do not move within a pass).
+WandererLanes passLanes;
+const WandererLanes* lanesInPass = nullptr;
+
 // Particles first .. end − 1 of the system, on the calling thread.
 void stepParticles(ParticleSystem& system, int first, int end) {
     const ForceHook hook = system.forceHook;
+#if defined(GLIMMERSET_SCENE_STEP_LANES)
+    // The scene's own force, four particles at a time with the same bits (scene_step.h).
+    if (hook == sceneForce && lanesInPass) {
+        stepSceneParticles(system.particles, first, end, *lanesInPass);
+        return;
+    }
+#endif
     Vec3 scratch{0, 0, 0};
     for (int i = first; i < end; ++i) {
         system.selectParticle(i);
@@ -44,11 +57,6 @@ void stepParticles(ParticleSystem& system, int first, int end) {
 
 // Below this a slice is not worth a thread.
 constexpr int kParticlesPerSlice = 1024;
-
-// The wanderers in vector lanes for the pass simulate() is running, or none: only read
-// while its slices run, every thread the same (the wanderers do not move within a pass).
-WandererLanes passLanes;
-const WandererLanes* lanesInPass = nullptr;
 
 }  // namespace
 

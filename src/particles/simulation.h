@@ -4,7 +4,8 @@
 // velocity, then the velocity is damped. The scene's force field pulls each particle
 // toward its home position (a spring of constant 150) and a little toward the origin,
 // plus the wanderers' push (wanderers.h). Every step a run of homes moves to new random
-// places in the emitter box, so the cloud keeps reshaping itself.
+// places in the emitter box, so the cloud keeps reshaping itself. Under the scene's own
+// force the step runs four particles at a time (scene_step.h), with the plain loop's bits.
 //
 // Order per simulation step (the frame step calls them): reseedHomes(100), updateCameras,
 // updateWanderers, simulateSystems.

@@ -198,24 +198,32 @@ inline void fillRun(Pixel* dst, Pixel colour, std::size_t count) {
 }
 
 // A disc row: `count` (≥ 3) pixels from p, the first and the last blended with `edge`, the
-// ones between with `colour`. Only for operations that leave a pixel as it is with a zero
-// source (Add, Subtract): the ends then ride in the same vectors as the inside, the lanes
-// not to be touched carrying zero.
+// ones between with `colour`, the ends riding in the same vectors as the inside. Rows of up
+// to 12 pixels are three vectors at most, the last overlapping the one before: all of them
+// are read before any is written, as a read of pixels just written in part waits for the
+// write to reach the cache, and the shared lanes come out the same from either vector (the
+// same pixels under the same inside colour).
 template <class Op>
 inline void edgedRun(Pixel* p, std::size_t count, Pixel colour, Pixel edge) {
 #if defined(__SSE2__)
     if (count >= 5) {
-        const int c = static_cast<int>(colour), e = static_cast<int>(edge);
-        store4(p, Op::apply4(load4(p), _mm_set_epi32(c, c, c, e)));  // lane 0 is the lowest address
-        Wide last = _mm_set_epi32(e, c, c, c);
-        if (count >= 8) {
-            fillRun<Op>(p + 4, colour, count - 8);
-        } else {
-            // The last four overlap the first: their first 8 − count lanes are already done.
-            alignas(16) static constexpr int kKeep[8] = {0, 0, 0, 0, -1, -1, -1, -1};
-            last = _mm_and_si128(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + (count - 4))));
-        }
         Pixel* const tail = p + count - 4;
+        // Lane 0 is the lowest address: first = edge, colour, colour, colour; last the other way.
+        const Wide inside = _mm_set1_epi32(static_cast<int>(colour));
+        const Wide first = _mm_castps_si128(_mm_move_ss(_mm_castsi128_ps(inside), _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(edge)))));
+        const Wide last = _mm_shuffle_epi32(first, _MM_SHUFFLE(0, 1, 1, 1));
+        if (count <= 12) {
+            const Wide head = load4(p), end = load4(tail);
+            if (count > 8) {
+                const Wide middle = load4(p + 4);
+                store4(p + 4, Op::apply4(middle, inside));
+            }
+            store4(p, Op::apply4(head, first));
+            store4(tail, Op::apply4(end, last));
+            return;
+        }
+        store4(p, Op::apply4(load4(p), first));
+        fillRun<Op>(p + 4, colour, count - 8);
         store4(tail, Op::apply4(load4(tail), last));
         return;
     }

@@ -5,7 +5,7 @@
 // `nearFadeDepth`, and the depth fade (fog) takes distant points toward the background
 // colour. The user's zoom, flight offset and centre shift are applied here too. All of it
 // is single precision with truncation toward zero; the brush draw (sprite/brush.h) does
-// the same steps inline, rejecting invisible particles before any projection work.
+// the same steps inline, the particle's part once for all the brushes of its chain.
 #pragma once
 
 

@@ -41,25 +41,39 @@ void Brush::init(int newKind, Pixel newColour) {
     colour = newColour;
 }
 
+ParticleView viewParticle(float x, float y, float z) {
+    ParticleView v;
+    v.zz = z + flyOffset;
+    v.nearFade = 1.0f;
+    if (nearFadeOn != 0 && v.zz - nearZ < nearFadeDepth) v.nearFade = (v.zz - nearZ) / nearFadeDepth;
+    v.depthFade = depthFade(v.zz);
+    v.scale = perspectiveScale(v.zz) * zoom;
+    v.x = toViewCoordinate((x * v.scale + moveCentre.x) * viewScale + static_cast<float>(viewHalfWidth) + 0.5f);
+    v.y = toViewCoordinate((y * v.scale + moveCentre.y) * viewScale + static_cast<float>(viewHalfHeight) + 0.5f);
+    return v;
+}
+
 BrushOutcome Brush::shape(float x, float y, float z, float size, Pixel particleColour, float intensity,
                           BrushDisc& disc) const {
-    // Invisible particles are rejected before any projection work.
+    return shape(viewParticle(x, y, z), size, particleColour, intensity, disc);
+}
+
+BrushOutcome Brush::shape(const ParticleView& view, float size, Pixel particleColour, float intensity,
+                          BrushDisc& disc) const {
+    // Invisible particles are rejected first.
     const int a = static_cast<int>(colour >> 24) * static_cast<int>(particleColour >> 24);
     if (a == 0) return BrushOutcome::Nothing;
     if (intensity == 0.0f) return BrushOutcome::Nothing;
-    const float zz = z + flyOffset;
-    if (zz < nearZ) return BrushOutcome::NearPlane;
-    float f = 1.0f;
-    if (nearFadeOn != 0 && zz - nearZ < nearFadeDepth) f = (zz - nearZ) / nearFadeDepth;
-    const float c = static_cast<float>(a) * f * intensity * kInverse65025;
-    float g = depthFade(zz) / fadeDivisor;
+    if (view.zz < nearZ) return BrushOutcome::NearPlane;
+    const float c = static_cast<float>(a) * view.nearFade * intensity * kInverse65025;
+    float g = view.depthFade / fadeDivisor;
     if (g > 1.0f) g = 1.0f;
     const float i = particleIntensity * g * c;
     if (i < 0.001f) return BrushOutcome::Nothing;
 
-    const float q = perspectiveScale(zz) * zoom;
-    disc.x = toViewCoordinate((x * q + moveCentre.x) * viewScale + static_cast<float>(viewHalfWidth) + 0.5f);
-    disc.y = toViewCoordinate((y * q + moveCentre.y) * viewScale + static_cast<float>(viewHalfHeight) + 0.5f);
+    const float q = view.scale;
+    disc.x = view.x;
+    disc.y = view.y;
 
     std::int64_t r = static_cast<std::int64_t>((particleColour >> 16) & 0xFF) * ((colour >> 16) & 0xFF);
     std::int64_t gr = static_cast<std::int64_t>((particleColour >> 8) & 0xFF) * ((colour >> 8) & 0xFF);
@@ -74,10 +88,15 @@ BrushOutcome Brush::shape(float x, float y, float z, float size, Pixel particleC
             gr = kFull + divideTowardZero<kFull>((gr - kFull) * k);
             b = kFull + divideTowardZero<kFull>((b - kFull) * k);
         } else {
-            // Add and Subtract fade toward "no light".
-            r = divideTowardZero<kFull>(r * k);
-            gr = divideTowardZero<kFull>(gr * k);
-            b = divideTowardZero<kFull>(b * k);
+            // Add and Subtract fade toward "no light". Two bytes' product times a factor
+            // of at most 65025 is at most 65025², which fits 32 unsigned bits: the division
+            // needs neither a sign nor a wide form.
+            const auto fade = [k](std::int64_t v) {
+                return static_cast<std::int64_t>(static_cast<std::uint32_t>(v * k) / static_cast<std::uint32_t>(kFull));
+            };
+            r = fade(r);
+            gr = fade(gr);
+            b = fade(b);
         }
         alpha = static_cast<unsigned>(a) & 0xFFu;
     } else {

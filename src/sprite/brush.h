@@ -41,6 +41,19 @@ enum class BrushOutcome {
     NearPlane,  // in front of the near plane: the draw reports depthSort
 };
 
+// The part of a brush's disc that depends on the particle alone: its depth with the flight
+// offset, the near and depth fades, the perspective scale and the place on the view. The
+// brushes of one chain share it, so a particle's chain works it out once (viewParticle),
+// with the very operations each brush would repeat.
+struct ParticleView {
+    float zz;         // z + flyOffset
+    float nearFade;   // 0..1 over nearFadeDepth behind the near plane, else 1
+    float depthFade;  // depthFade(zz)
+    float scale;      // perspective scale × zoom
+    int x, y;         // view coordinates of the centre
+};
+ParticleView viewParticle(float x, float y, float z);  // camera-space (x, y, z)
+
 struct Brush {
     int kind = brush_kind::Default;
     int kindFlags = 0x10000;        // kind & 0xFF0000; kept with the kind, not used in drawing
@@ -55,6 +68,9 @@ struct Brush {
     // The disc this brush makes of a particle at camera-space (x, y, z); the disc is only
     // filled in when the outcome is Disc.
     BrushOutcome shape(float x, float y, float z, float size, Pixel particleColour, float intensity,
+                       BrushDisc& disc) const;
+    // The same from the particle's view, worked out before.
+    BrushOutcome shape(const ParticleView& view, float size, Pixel particleColour, float intensity,
                        BrushDisc& disc) const;
 
     // Draws the particle; returns 0, or depthSort when it lies in front of the near plane
