@@ -13,6 +13,7 @@
 #include "display/overlay_store.h"
 #include "display/pacing.h"
 #include "display/processor_check.h"
+#include "display/thread_pacing.h"
 #include "input/data_folders.h"
 #include "input/input_state.h"
 #include "input/macro_player.h"
@@ -22,7 +23,6 @@
 #include "particles/scene.h"
 #include "particles/simulation.h"
 #include "particles/wanderers.h"
-#include "platform/common/decision_log.h"
 #include "platform/platform.h"
 #include "raster/band_work.h"
 #include "raster/blocks.h"
@@ -66,9 +66,7 @@ bool processSetUp() {
         return false;
     }
     deriveFolders();
-    const int threads = configureRenderPool(renderThreadSetting);  // once per run: the bands share these threads
-    platform::common::logDecision("render threads: " + std::to_string(threads) +
-                                  (renderThreadSetting <= 0 ? " (one per core)" : " (--threads)"));
+    startRenderThreads(renderThreadSetting);  // the bands share these threads; a live run's follow its frames
     eventHooks.onCopy = receiveLauncherHook;
     emptySystemPool();
     destroyFrameBuffer();

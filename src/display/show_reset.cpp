@@ -12,6 +12,7 @@
 #include "display/overlay_store.h"
 #include "display/pacing.h"
 #include "display/process_main.h"
+#include "display/thread_pacing.h"
 #include "display/view.h"
 #include "image/picture.h"
 #include "image/placement.h"
@@ -31,6 +32,7 @@ void resetShowState() {
     resetHalfResolutionState();
     resetOverlayStore();
     resetPacing();
+    resetThreadPacing();
     resetBlockState();
     resetTrailState();
     resetDiscRoutines();

@@ -1,0 +1,73 @@
+// thread_pacing.cpp — a live run's render-thread count, looked at every few frames.
+#include "display/thread_pacing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "display/thread_rule.h"
+#include "platform/common/decision_log.h"
+#include "shell/render_pool.h"
+
+ThreadPacing threadPacing;
+
+namespace {
+
+int coreCount() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxRenderThreads); }
+
+std::string milliseconds(double ticks) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", ticks / 100.0);
+    return text;
+}
+
+}  // namespace
+
+void resetThreadPacing() { threadPacing = ThreadPacing{}; }
+
+int startRenderThreads(int setting) {
+    ThreadPacing& t = threadPacing;
+    t.frames = 0;
+    t.ticks = 0;
+    t.settle = kThreadSettleFrames;
+    t.following = t.adaptive && setting <= 0;
+    if (!t.following) {
+        const int threads = configureRenderPool(setting);
+        platform::common::logDecision("render threads: " + std::to_string(threads) +
+                                      (setting <= 0 ? " (one per core)" : " (--threads)"));
+        return threads;
+    }
+    if (t.most <= 0) t.most = coreCount();
+    const int threads = configureRenderPool(1);
+    platform::common::logDecision("render threads: " + std::to_string(threads) + " (as many as the frames need, at most " +
+                                  std::to_string(t.most) + ")");
+    return threads;
+}
+
+ThreadStep renderThreadsAfterFrame(std::int64_t frameTicks, std::int64_t intervalTicks) {
+    ThreadPacing& t = threadPacing;
+    if (!t.following) return {false, false};
+    const int current = renderPoolThreads();
+    const ThreadStep unchanged{false, current < t.most};
+    if (t.settle > 0) {
+        --t.settle;
+        return unchanged;
+    }
+    t.ticks += std::max<std::int64_t>(frameTicks, 0);
+    if (++t.frames < kThreadLookFrames) return unchanged;
+    const std::int64_t average = t.ticks / t.frames;
+    t.frames = 0;
+    t.ticks = 0;
+    const int wanted = chooseRenderThreads({average, intervalTicks, current, t.most});
+    if (wanted == current) return unchanged;
+    const int threads = configureRenderPool(wanted);
+    // A system that starts fewer threads than asked will not start more at the next look.
+    if (threads < wanted) t.most = std::max(threads, 1);
+    t.settle = kThreadSettleFrames;
+    platform::common::logDecision("render threads: " + std::to_string(threads) + " (a frame took " +
+                                  milliseconds(static_cast<double>(average)) + " of its " +
+                                  milliseconds(static_cast<double>(intervalTicks)) + " on " +
+                                  std::to_string(current) + ")");
+    return {threads != current, threads < t.most};
+}
