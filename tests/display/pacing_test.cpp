@@ -1,10 +1,12 @@
 // Frame pacing on the headless clock: sleeps, the rate ring and the resolution check.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "display/pacing.h"
 #include "display/thread_pacing.h"
+#include "platform/common/decision_log.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/app.h"
 #include "shell/render_pool.h"
@@ -124,6 +126,18 @@ TEST_F(ThreadPacingTest, ThreadsThatHoldThePaceKeepFullResolution) {
     for (int f = 0; f < 300; ++f) frame(static_cast<unsigned>(60 / renderPoolThreads()));
     EXPECT_TRUE(switches.empty());
     EXPECT_EQ(renderPoolThreads(), 3);
+}
+
+// --verbose says each new count, with the frame's cost that called for it, and only then.
+TEST_F(ThreadPacingTest, VerboseSaysEachChange) {
+    platform::common::setDecisionLog(true);
+    testing::internal::CaptureStderr();
+    for (int f = 0; f < 60; ++f) frame(f < 20 ? 53 : 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    platform::common::setDecisionLog(false);
+    EXPECT_EQ(said,
+              "glimmerset: render threads: 3 (a frame took 53.0 ms of its 40.0 ms on 1)\n"
+              "glimmerset: render threads: 1 (a frame took 1.0 ms of its 40.0 ms on 3)\n");
 }
 
 // --threads and a headless run keep their count whatever the frames cost.
