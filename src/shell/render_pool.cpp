@@ -2,9 +2,10 @@
 //
 // A batch is published under the lock with a new generation number, cut into one home
 // range of job indices per thread; each thread takes the indices of its own range from
-// that range's atomic counter, then helps with the others'. A thread joins a batch only while it has jobs left, and
-// the caller returns only when every job is finished and no thread is still inside the
-// batch, so the next batch can reuse the counter without a late thread taking from it.
+// that range's atomic counter, then helps with the others'. A thread joins a batch only
+// while it has jobs left, and the caller returns only when every job is finished and no
+// thread is still inside the batch, so the next batch can reset the counters without a
+// late thread taking from them.
 #include "shell/render_pool.h"
 
 #include <algorithm>
