@@ -49,7 +49,8 @@ ThreadStep renderThreadsAfterFrame(std::int64_t frameTicks, std::int64_t interva
     ThreadPacing& t = threadPacing;
     if (!t.following) return {false, false};
     const int current = renderPoolThreads();
-    const ThreadStep unchanged{false, current < t.most};
+    auto mostNow = [&t] { return t.ceiling > 0 ? std::min(t.most, t.ceiling) : t.most; };
+    const ThreadStep unchanged{false, current < mostNow()};
     if (t.settle > 0) {
         --t.settle;
         return unchanged;
@@ -59,15 +60,30 @@ ThreadStep renderThreadsAfterFrame(std::int64_t frameTicks, std::int64_t interva
     const std::int64_t average = t.ticks / t.frames;
     t.frames = 0;
     t.ticks = 0;
-    const int wanted = chooseRenderThreads({average, intervalTicks, current, t.most});
-    if (wanted == current) return unchanged;
+    if (t.ceiling > 0 && --t.ceilingLooks <= 0) t.ceiling = 0;
+    const int wanted = chooseRenderThreads({average, intervalTicks, current, mostNow(), t.before, t.beforeTicks});
+    const bool unpaid = t.before > 0 && wanted == t.before;
+    const int before = t.before;
+    const std::int64_t beforeTicks = t.beforeTicks;
+    t.before = 0;  // each grow is judged at the one look after it
+    if (wanted == current) return {false, current < mostNow()};
     const int threads = configureRenderPool(wanted);
     // A system that starts fewer threads than asked will not start more at the next look.
     if (threads < wanted) t.most = std::max(threads, 1);
+    if (unpaid) {
+        t.ceiling = threads;
+        t.ceilingLooks = kThreadHoldLooks;
+    } else if (threads > current) {
+        t.before = current;
+        t.beforeTicks = average;
+    }
     t.settle = kThreadSettleFrames;
-    platform::common::logDecision("render threads: " + std::to_string(threads) + " (a frame took " +
-                                  milliseconds(static_cast<double>(average)) + " of its " +
-                                  milliseconds(static_cast<double>(intervalTicks)) + " on " +
-                                  std::to_string(current) + ")");
-    return {threads != current, threads < t.most};
+    const std::string cost = "a frame took " + milliseconds(static_cast<double>(average)) + " of its " +
+                             milliseconds(static_cast<double>(intervalTicks)) + " on " + std::to_string(current);
+    platform::common::logDecision(
+        "render threads: " + std::to_string(threads) + " (" + cost +
+        (unpaid ? ", " + milliseconds(static_cast<double>(beforeTicks)) + " on " + std::to_string(before) +
+                      ": no processor free for more)"
+                : ")"));
+    return {threads != current, threads < mostNow()};
 }

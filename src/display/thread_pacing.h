@@ -9,8 +9,10 @@
 // benchmark and a run with --threads keep the count they start with (there, finishing
 // sooner is the point).
 //
-// The pacing (pacing.h) hands each measured frame here, before its half-resolution
-// check: while threads can still be added, a slow frame waits for them instead of
+// Threads that do not make the frame faster (a machine busy with other work has no
+// processor for them) are given back, and the count stays below them for
+// kThreadHoldLooks looks before it may try again. The pacing (pacing.h) hands each
+// measured frame here, before its half-resolution check: while threads can still be added, a slow frame waits for them instead of
 // halving the resolution. --verbose says each new count and why.
 // Worker thread only.
 #pragma once
@@ -19,6 +21,7 @@
 
 constexpr int kThreadLookFrames = 10;   // frames averaged for one look: 0.4 s at 25 a second
 constexpr int kThreadSettleFrames = 3;  // frames left out after a start or a change: new threads, cold caches
+constexpr int kThreadHoldLooks = 25;    // looks a count stays capped after a grow that did not pay: 10 s
 
 struct ThreadPacing {
     bool adaptive = false;   // set by a live run's entry: without --threads, follow the frames' cost
@@ -27,6 +30,10 @@ struct ThreadPacing {
     int settle = 0;         // frames still left out of the next look
     int frames = 0;         // frames in the look so far
     std::int64_t ticks = 0;  // their work, in pacing ticks
+    int before = 0;                // the count before the last grow, until the next look judges it
+    std::int64_t beforeTicks = 0;  // a frame's work at that count
+    int ceiling = 0;               // the most for now, after a grow that did not pay (0: none)
+    int ceilingLooks = 0;          // looks until the ceiling lifts
 };
 extern ThreadPacing threadPacing;
 

@@ -8,6 +8,9 @@ int chooseRenderThreads(const ThreadRuleInput& in) {
     const int most = std::max(in.most, 1);
     const int current = std::clamp(in.current, 1, most);
     if (in.intervalTicks <= 0) return current;  // no rate to keep: nothing to judge by
+    if (in.before > 0 && in.before < current &&
+        static_cast<double>(in.frameTicks) > kPaidShare * static_cast<double>(in.beforeTicks))
+        return in.before;  // the threads added saved (almost) nothing
     const double interval = static_cast<double>(in.intervalTicks);
     // The whole frame's work on one thread, if the threads in force share it perfectly.
     const double work = static_cast<double>(std::max<std::int64_t>(in.frameTicks, 0)) * current;

@@ -140,6 +140,31 @@ TEST_F(ThreadPacingTest, VerboseSaysEachChange) {
               "glimmerset: render threads: 1 (a frame took 1.0 ms of its 40.0 ms on 3)\n");
 }
 
+// Threads that leave the frame as slow as before (no processor free to run them) are
+// given back and not tried again for kThreadHoldLooks looks.
+TEST_F(ThreadPacingTest, ThreadsThatDoNotPayAreGivenBack) {
+    platform::common::setDecisionLog(true);
+    testing::internal::CaptureStderr();
+    const int grown = kThreadSettleFrames + kThreadLookFrames;
+    const int givenBack = grown + kThreadSettleFrames + kThreadLookFrames;
+    for (int f = 1; f <= givenBack; ++f) frame(53);
+    const std::string said = testing::internal::GetCapturedStderr();
+    platform::common::setDecisionLog(false);
+    EXPECT_EQ(renderPoolThreads(), 1);
+    EXPECT_EQ(said,
+              "glimmerset: render threads: 3 (a frame took 53.0 ms of its 40.0 ms on 1)\n"
+              "glimmerset: render threads: 1 (a frame took 53.0 ms of its 40.0 ms on 3, 53.0 ms on 1: no "
+              "processor free for more)\n");
+    EXPECT_EQ(switches, std::vector<int>{1});  // half resolution, with no thread left to add
+    const int held = kThreadSettleFrames + kThreadHoldLooks * kThreadLookFrames - 1;
+    for (int f = 1; f <= held; ++f) {
+        frame(53);
+        ASSERT_EQ(renderPoolThreads(), 1) << f;
+    }
+    frame(53);
+    EXPECT_EQ(renderPoolThreads(), 3) << "tried again once the hold is over";
+}
+
 // --threads and a headless run keep their count whatever the frames cost.
 TEST_F(ThreadPacingTest, AFixedCountNeverChanges) {
     startRenderThreads(2);

@@ -35,6 +35,10 @@ TEST(ThreadRule, ChoosesFromTheFramesCost) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(chooseRenderThreads({c.frameTicks, kInterval, c.current, c.most}), c.expected) << c.what;
+    // After a grow from one thread, whose frame took 50 ms.
+    EXPECT_EQ(chooseRenderThreads({1900, kInterval, 3, 15, 1, 5000}), 3) << "the grow paid: kept";
+    EXPECT_EQ(chooseRenderThreads({4000, kInterval, 3, 15, 1, 5000}), 8) << "it paid, not enough: grows on";
+    EXPECT_EQ(chooseRenderThreads({4500, kInterval, 3, 15, 1, 5000}), 1) << "it saved a tenth: given back";
     EXPECT_EQ(chooseRenderThreads({9000, 0, 3, 15}), 3) << "no interval: nothing to judge by";
     EXPECT_EQ(chooseRenderThreads({9000, -40, 3, 15}), 3);
 }
