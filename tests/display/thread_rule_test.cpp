@@ -64,7 +64,9 @@ TEST(ThreadRule, SettlesWithoutFlapping) {
             const int next = chooseRenderThreads({cost(threads), kInterval, threads, 15});
             ASSERT_EQ(next, threads) << s.oneThreadMs << " ms on one thread, look " << look;
         }
-        if (threads < 15) EXPECT_LE(cost(threads), kInterval / 2) << "settled frames keep within half the interval";
+        if (threads < 15) {
+            EXPECT_LE(cost(threads), kInterval / 2) << "settled frames keep within half the interval";
+        }
     }
 }
 
