@@ -1,10 +1,11 @@
 // frame_bench.cpp — what one frame of the default show costs, phase by phase.
 //
 // Renders the default scene on the headless platform at 1920 × 1080, 3840 × 2160 and
-// 7680 × 4320, once with one render thread and once with one per core, and prints the
+// 7680 × 4320, with 1, 2 and 4 render threads and with one per core, and prints the
 // median wall milliseconds per frame of each phase, the median processor milliseconds per
-// frame (all threads added up), and the whole frame as a ratio to one plain fill of the
-// same buffer, measured in the same run. The frame is drawn as the renderer and the X hack
+// frame (all threads added up) and its ratio to the one-thread row of the same size (what
+// the extra threads cost), and the whole frame as a ratio to one plain fill of the same
+// buffer, measured in the same run. The frame is drawn as the renderer and the X hack
 // draw it, straight into the window's picture, so its present has nothing to copy; the
 // copy column gives what a present that copies the frame out (the desktop window's) adds.
 #include <algorithm>
@@ -125,10 +126,19 @@ Result measure(int width, int height, int frames) {
                   median(copyOut), median(frame), median(cpu),  median(fill), median(copy)};
 }
 
-void printRow(int width, int height, int threads, const Result& r) {
-    std::printf("%4dx%-5d %3d %9.3f %7.3f %12.3f %7.3f %8.3f %8.3f %8.3f %7.3f %7.3f %8.1fx\n", width, height,
-                threads, r.simulation, r.cache, r.draw, r.finish, r.present, r.frame, r.cpu, r.fill, r.copy,
-                r.frame / r.fill);
+void printRow(int width, int height, int threads, const Result& r, double oneThreadCpu) {
+    std::printf("%4dx%-5d %3d %9.3f %7.3f %12.3f %7.3f %8.3f %8.3f %8.3f %6.2fx %7.3f %7.3f %8.1fx\n", width,
+                height, threads, r.simulation, r.cache, r.draw, r.finish, r.present, r.frame, r.cpu,
+                r.cpu / oneThreadCpu, r.fill, r.copy, r.frame / r.fill);
+    std::fflush(stdout);
+}
+
+// The thread counts measured: 1, 2, 4 and one per core, each once and none above the cores.
+std::vector<int> threadRows(int cores) {
+    std::vector<int> rows;
+    for (const int n : {1, 2, 4, cores})
+        if (n <= cores && std::find(rows.begin(), rows.end(), n) == rows.end()) rows.push_back(n);
+    return rows;
 }
 
 }  // namespace
@@ -137,23 +147,25 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
     createObjectPools();
     const int cores = configureRenderPool(0);
-    std::printf("%-10s %3s %9s %7s %12s %7s %8s %8s %8s %7s %7s %9s\n", "size", "thr", "simulate", "cache",
-                "clear+discs", "finish", "present", "frame", "cpu", "fill", "copy", "frame/fill");
+    std::printf("%-10s %3s %9s %7s %12s %7s %8s %8s %8s %7s %7s %7s %9s\n", "size", "thr", "simulate", "cache",
+                "clear+discs", "finish", "present", "frame", "cpu", "cpu/1", "fill", "copy", "frame/fill");
     const int sizes[3][2] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
     Result at4k{};
     for (const auto& s : sizes) {
         // The largest picture costs four times the middle one: fewer frames keep the run short.
         const int n = s[0] > 4000 ? std::max(5, frames / 2) : frames;
-        configureRenderPool(1);
-        printRow(s[0], s[1], 1, measure(s[0], s[1], n));
-        configureRenderPool(cores);
-        const Result all = measure(s[0], s[1], n);
-        printRow(s[0], s[1], cores, all);
-        if (s[0] == 3840) at4k = all;
+        double oneThreadCpu = 0.0;
+        for (const int threads : threadRows(cores)) {
+            configureRenderPool(threads);
+            const Result r = measure(s[0], s[1], n);
+            if (threads == 1) oneThreadCpu = r.cpu;
+            printRow(s[0], s[1], threads, r, oneThreadCpu);
+            if (s[0] == 3840 && threads == cores) at4k = r;
+        }
     }
     std::printf("(median wall milliseconds per frame by phase over %d frames, %d at 7680x4320; 17000 particles;\n"
                 " clear+discs = the clear done band by band with the discs; cpu = processor milliseconds per\n"
-                " frame of all threads; fill = one plain single-threaded fill of the same buffer in the same run;\n"
+                " frame of all threads; cpu/1 = that against the one-thread row of the same size; fill = one plain single-threaded fill of the same buffer in the same run;\n"
                 " copy = one plain copy of the frame into a window picture, which a copying present adds)\n",
                 frames, std::max(5, frames / 2));
     std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);

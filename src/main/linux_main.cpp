@@ -13,6 +13,7 @@
 
 #include "controls/control_pictures.h"
 #include "idle/idle_watcher.h"
+#include "shell/thread_pacing.h"
 #include "input/tuning.h"
 #include "main/linux_bind.h"
 #include "particles/scene.h"
@@ -56,6 +57,7 @@ int runSaverShow(const LinuxOptions& options, const std::wstring& programPath) {
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     applyStartOptions(options);
+    threadPacing.adaptive = true;  // a live run: without --threads, as many threads as its frames need
     const int code = runEntry({programPath}, 1);
     std::fflush(nullptr);
     return code;
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
     applyStartOptions(options);
+    threadPacing.adaptive = true;  // a live run: without --threads, as many threads as its frames need
     std::vector<std::wstring> entryArgs{programPath};
     for (const auto& a : options.rest) entryArgs.push_back(widen(a));
     const int code = runEntry(entryArgs, 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/control_pictures.h"
+#include "shell/thread_pacing.h"
 #include "particles/scene.h"
 #include "shell/app.h"
 #include "shell/window.h"
@@ -32,6 +33,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     createObjectPools();  // the pools live as long as the program
     initialiseApplication(processMain);
     eventHooks.onCreate = setLogoTint;
+    threadPacing.adaptive = true;  // the saver's run: as many render threads as its frames need
     const int code = runEntry(args, showCommand);
     // A worker stopped by a close from outside is parked, not ended, and the render threads
     // wait for work: end every thread at once, without the static destructors and the

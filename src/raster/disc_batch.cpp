@@ -95,10 +95,12 @@ void drawDiscBatch() {
         dropHeldBandWork();
         if (rows > 0) drawBand(0);
     } else {
-        // Every other frame the bands run the other way round: the bands drawn last are the
-        // ones most likely still in cache, so the next frame starts with them.
+        // On one thread, every other frame the bands run the other way round: the bands
+        // drawn last are the ones most likely still in cache, so the next frame starts
+        // with them. On several, each thread keeps drawing its own bands (the pool gives
+        // every thread the same share of a batch each time), still in its core's cache.
         static bool reversed = false;
-        reversed = !reversed;
+        reversed = !reversed && renderPoolThreads() <= 1;
         auto job = [&](int index) {
             const int band = reversed ? count - 1 - index : index;
             const RowBand r = bandOf(rows, count, band);

@@ -67,7 +67,8 @@ const OptionSpec kOptions[] = {
      "render quality: low (half resolution), auto (default) or high"},
     {"--palette", nullptr, false, "N", nullptr, OptionGroup::Setting, "palette to start with, 1..28 (default 1)"},
     {"--threads", nullptr, false, "N", nullptr, OptionGroup::Setting,
-     "render threads, 1..64 (default: one per core; 1 draws on one thread)"},
+     "render threads, 1..64 (default: as many as the frames need, one per\n"
+     "core with --render, --record, --checksum; 1 draws on one thread)"},
     {"--on-battery", nullptr, false, "M", "lighter|black|same", OptionGroup::Setting,
      "on battery or in power-saver mode: lighter (default: 15 frames a\n"
      "second at half resolution), black (nothing drawn) or same"},

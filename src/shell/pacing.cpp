@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "shell/thread_pacing.h"
 #include "platform/platform.h"
 #include "shell/timer_slots.h"
 #include "shell/worker.h"
@@ -99,12 +100,19 @@ int pacingFrameEnd() {
         resetMeasurement();
     }
     measure();
+    // More render threads come before half resolution: a live run whose count may still
+    // grow holds the check (neither switching nor counting down) while its frames are
+    // slow, and frames drawn before the count changed are not judged.
+    const ThreadStep threads = renderThreadsAfterFrame(p.frameStart, 100000 / pacing.targetFps);
+    if (threads.changed) resetMeasurement();
     void (*switchTo)(int) = pacing.resolutionSwitch ? pacing.resolutionSwitch : noSwitch;
     if (p.checkCountdown > 1) {
-        p.checkCountdown = p.checkCountdown - 1;
+        const bool slow = p.frameTimesFull &&
+                          static_cast<long long>(pacing.targetFps) - p.measuredFps > pacing.fpsTolerance;
+        if (!(slow && threads.canGrow)) p.checkCountdown = p.checkCountdown - 1;
         if (p.frameTimesFull) {
             if (p.measuredFps < pacing.targetFps) p.tryFullResolution = 0;
-            if (static_cast<long long>(pacing.targetFps) - p.measuredFps > pacing.fpsTolerance) {
+            if (slow && !threads.canGrow) {
                 p.checkCountdown = 0;
                 switchTo(1);
             }

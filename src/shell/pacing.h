@@ -6,6 +6,8 @@
 // `measuredFps`. A check that counts rendered frames switches to half resolution when the
 // rate falls more than `fpsTolerance` below the target, and — after a light hint, when
 // the viewer has been active — tries full resolution again if the rate held.
+// In a live run whose render threads follow its frames (thread_pacing.h), the check waits
+// while threads can still be added: half resolution comes only once they are all drawing.
 // `startFullResolutionCheck` runs on the user-interface thread (the pacing timer): the
 // words it shares with the worker are atomic.
 #pragma once

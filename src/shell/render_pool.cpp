@@ -1,9 +1,11 @@
 // render_pool.cpp — a batch of jobs shared by the pool's threads and the caller.
 //
-// A batch is published under the lock with a new generation number; threads take job
-// indices from an atomic counter. A thread joins a batch only while it has jobs left, and
-// the caller returns only when every job is finished and no thread is still inside the
-// batch, so the next batch can reuse the counter without a late thread taking from it.
+// A batch is published under the lock with a new generation number, cut into one home
+// range of job indices per thread; each thread takes the indices of its own range from
+// that range's atomic counter, then helps with the others'. A thread joins a batch only
+// while it has jobs left, and the caller returns only when every job is finished and no
+// thread is still inside the batch, so the next batch can reset the counters without a
+// late thread taking from them.
 #include "shell/render_pool.h"
 
 #include <algorithm>
@@ -30,20 +32,45 @@ struct Pool {
     int jobCount = 0;
     int finished = 0;  // jobs done in this batch
     int inside = 0;    // pool threads working on this batch
-    std::atomic<int> next{0};
 
-    // Takes jobs until none is left; returns how many this thread did.
-    int work(void (*j)(void*, int), void* c, int count) {
+    // Each thread's own share of a batch: the jobs of its home range, taken from that
+    // range's counter. Padded to a cache line each, so two threads' counters never share one.
+    struct alignas(64) Home {
+        std::atomic<int> next{0};
+        int end = 0;
+    };
+    Home homes[kMaxRenderThreads];
+    int participants = 1;  // threads in this batch, the caller included: one home range each
+
+    // Takes jobs until none is left: first those of its own home range, then whatever the
+    // other ranges still have. A thread that draws the same bands and slices frame after
+    // frame finds their memory still in its own core's cache; taken from a shared counter,
+    // every job would pull its lines across from whichever core had it the frame before.
+    // Returns how many this thread did.
+    int work(int self, void (*j)(void*, int), void* c) {
         int done = 0;
-        for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
-            j(c, i);
-            ++done;
+        for (int r = 0; r < participants; ++r) {
+            Home& h = homes[(self + r) % participants];
+            for (int i = h.next.fetch_add(1, std::memory_order_relaxed); i < h.end;
+                 i = h.next.fetch_add(1, std::memory_order_relaxed)) {
+                j(c, i);
+                ++done;
+            }
         }
         return done;
     }
 
-    void threadLoop() {
+    // Cuts a batch of `count` jobs into one contiguous home range per thread. Under the lock.
+    void cut(int count) {
+        participants = std::clamp(static_cast<int>(threads.size()) + 1, 1, kMaxRenderThreads);
+        for (int r = 0; r < participants; ++r) {
+            homes[r].next.store(static_cast<int>(static_cast<long long>(count) * r / participants),
+                                std::memory_order_relaxed);
+            homes[r].end = static_cast<int>(static_cast<long long>(count) * (r + 1) / participants);
+        }
+    }
+
+    void threadLoop(int self) {
         unsigned seen = 0;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
@@ -54,9 +81,8 @@ struct Pool {
             ++inside;
             const auto j = job;
             void* const c = context;
-            const int count = jobCount;
             held.unlock();
-            const int done = work(j, c, count);
+            const int done = work(self, j, c);
             held.lock();
             finished += done;
             --inside;
@@ -84,7 +110,7 @@ struct Pool {
     void start(int extra) {
         threads.reserve(static_cast<std::size_t>(extra));
         try {
-            for (int i = 0; i < extra; ++i) threads.emplace_back([this] { threadLoop(); });
+            for (int i = 0; i < extra; ++i) threads.emplace_back([this, i] { threadLoop(i + 1); });
         } catch (const std::system_error&) {
         }
     }
@@ -119,11 +145,11 @@ void runParallel(int jobCount, void (*job)(void*, int), void* context) {
         pool.context = context;
         pool.jobCount = jobCount;
         pool.finished = 0;
-        pool.next.store(0, std::memory_order_relaxed);
+        pool.cut(jobCount);
         ++pool.generation;
     }
     pool.wake.notify_all();
-    const int done = pool.work(job, context, jobCount);
+    const int done = pool.work(0, job, context);
     std::unique_lock<std::mutex> held(pool.lock);
     pool.finished += done;
     pool.idle.wait(held, [] { return pool.finished >= pool.jobCount && pool.inside == 0; });

@@ -6,9 +6,12 @@
 // wait, never call the platform and always finish within the frame, so a batch cannot hold
 // up a close (the show's worker reaches its next wait point right after the frame).
 //
-// The pool is made once per run (configureRenderPool), with one thread fewer than the
-// threads it is asked for: the caller is the last one. Its threads sleep on a condition
-// between batches, never spin, and are stopped cooperatively: asked to stop, woken, joined.
+// The pool is made at the start of a run (configureRenderPool), and made again between
+// frames when a live run's count changes (shell/thread_pacing.h), with one thread fewer
+// than the threads it is asked for: the caller is the last one. Each thread takes its own
+// share of every batch first, so it keeps the same bands and slices frame after frame.
+// Its threads sleep on a condition between batches, never spin, and are stopped
+// cooperatively: asked to stop, woken, joined.
 // A pool of one thread has no threads at all and runs every batch inline, in job order:
 // the single-threaded path is the same code with one band.
 //
@@ -16,8 +19,9 @@
 #pragma once
 
 
-// Render threads a run draws with: 0 one per processor core, 1 the plain single-threaded
-// path, N that many (capped at kMaxRenderThreads). Set from the command line.
+// Render threads a run draws with: 0 the run's default (one per processor core, or in a
+// live run as many as its frames need), 1 the plain single-threaded path, N that many
+// (capped at kMaxRenderThreads). Set from the command line.
 extern int renderThreadSetting;
 constexpr int kMaxRenderThreads = 64;
 

@@ -9,6 +9,7 @@
 #include "controls/tuning_control.h"
 #include "shell/power_plan.h"
 #include "show/power_follow.h"
+#include "shell/thread_pacing.h"
 #include "input/data_folders.h"
 #include "input/key_names.h"
 #include "input/macro_player.h"
@@ -84,9 +85,7 @@ bool processSetUp() {
         return false;
     }
     deriveFolders();
-    const int threads = configureRenderPool(renderThreadSetting);  // once per run: the bands share these threads
-    platform::common::logDecision("render threads: " + std::to_string(threads) +
-                                  (renderThreadSetting <= 0 ? " (one per core)" : " (--threads)"));
+    startRenderThreads(renderThreadSetting);  // the bands share these threads; a live run's follow its frames
     eventHooks.onCopy = receiveLauncherHook;
     emptySystemPool();
     destroyFrameBuffer();

@@ -9,6 +9,7 @@
 #include "controls/tuning_control.h"
 #include "frame/view.h"
 #include "shell/power_plan.h"
+#include "shell/thread_pacing.h"
 #include "image/picture.h"
 #include "image/placement.h"
 #include "input/data_folders.h"
@@ -33,6 +34,7 @@ void resetShowState() {
     resetOverlayStore();
     resetPacing();
     resetPowerShow();
+    resetThreadPacing();
     resetBlockState();
     resetTrailState();
     resetDiscRoutines();

@@ -242,7 +242,7 @@ TEST(LinuxOptions, HackSettingsAndRecording) {
     EXPECT_EQ(h.quality, -1);
     EXPECT_EQ(h.palette, 28);
     EXPECT_TRUE(h.haveSeed);  // the seed no longer needs --render
-    EXPECT_EQ(h.threads, 0);  // one per core unless asked
+    EXPECT_EQ(h.threads, 0);  // the run chooses unless asked
 
     LinuxOptions t;
     ASSERT_TRUE(parseLinuxOptions({"--threads", "1", "--render", "a.png", "--size", "64x48", "--frames", "3"}, t, error))
