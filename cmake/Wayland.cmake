@@ -1,9 +1,9 @@
 # Wayland.cmake — the Wayland screen saver inside the Linux program: the libwayland-client
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
 # the idle watcher that starts it (src/platform/wayland/idle), and the test clients
-# tools/wayland-test uses: a pointer it moves and clicks with, a compositor without a layer
-# shell, a window that holds off idle and a notification; and stand-ins for GNOME's session manager and
-# its idle monitor.
+# the Wayland system tests use (tests/system/helpers/wayland): a pointer they move and
+# click with, a compositor without a layer shell, a window that holds off idle and a
+# notification; and stand-ins for GNOME's session manager and its idle monitor.
 #
 # The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell (which it
 # names, and GNOME's full-screen windows use) and xdg-activation come from the

@@ -20,7 +20,6 @@ for the user's return is tried again and said once, and a monitor that never ans
 not hold up SIGTERM; and last, a lost session bus ends the watcher and its saver with 1.
 """
 
-import os
 import re
 import signal
 import subprocess
@@ -33,6 +32,7 @@ from support import pictures
 from support.commanded import Commanded
 from support.nested_desktops import session_bus
 from support.waiting import Seen, wait_until
+from support.watcher import Watcher
 
 LAYOUT = dict(outputs=1, size="1280x800", screen="1280x800")
 IDLE = "2"  # the watcher's --idle SECONDS in every test here
@@ -82,79 +82,19 @@ def motion(desktop):
     desktop.motion(-40, 0)
 
 
-class Watcher:
-    """glimmerset --idle 2 as a part, and the savers it was seen to start."""
-
-    def __init__(self, parts, artefacts, program, env, *args):
-        self.part = parts.start("the idle watcher", [program, "--idle", IDLE, *args], artefacts / "idle.log",
-                                env=env)
-        self.savers = []
-
-    def saver(self):
-        children = self.part.children("glimmerset")
-        return children[0] if children else None
-
-    def log(self):
-        return self.part.log.read_text(errors="replace")
-
-    def said(self, text):
-        """How many lines of its output hold text (a str) or match it (a compiled regex)."""
-        lines = self.log().splitlines()
-        if isinstance(text, re.Pattern):
-            return sum(bool(text.search(line)) for line in lines)
-        return sum(text in line for line in lines)
-
-    def wait_said(self, text, seconds, what):
-        self.part.wait_ready(lambda: self.said(text), seconds, what)
-
-    def lit_by_it(self, desktop, artefacts):
-        """The show lit as the watcher's child; its id kept to check that it goes with the
-        watcher."""
-        look = lit(desktop, artefacts)
-        if not look:
-            return look
-        child = self.saver()
-        if child is None:
-            return Seen(False, f"{look!r}, but the watcher has no saver child")
-        self.savers.append(child)
-        return child
-
-    def wait_lit(self, desktop, artefacts, seconds, what):
-        return self.part.wait_ready(lambda: self.lit_by_it(desktop, artefacts), seconds, what)
-
-    def wait_no_saver(self, seconds, what):
-        self.part.wait_ready(lambda: self.saver() is None, seconds, what)
-
-    def hold_off(self, what, seconds=5):
-        """No saver for `seconds`, looked at every second."""
-        for _ in range(seconds):
-            time.sleep(1)
-            assert self.saver() is None, f"{what}: {self.log()}"
-
-    def end(self, seconds, code, what, sig=signal.SIGTERM):
-        """Ends it by sig (None: it ends by itself) within seconds, with code; no saver it
-        started is left."""
-        if sig is not None:
-            self.part.signal(sig)
-        ended = self.part.wait(seconds)
-        assert ended is not None, f"{what}: the watcher still runs {seconds:g} s after it"
-        assert ended == code, f"{what}: the watcher ended with code {ended}, not {code}: {self.log()}"
-        for pid in self.savers:
-            assert not alive(pid), f"{what}: the saver {pid} outlived its watcher"
+def watcher_of(desktop, parts, artefacts, program, *args, env=None):
+    """glimmerset --idle 2 on the desktop (its bus, or the one env names)."""
+    return Watcher(parts, artefacts / "idle.log", [program, "--idle", IDLE, *args], env=env or desktop.client_env())
 
 
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-        return True
-    except ProcessLookupError:
-        return False
+def lit_on(desktop, artefacts):
+    return lambda: lit(desktop, artefacts)
 
 
 def test_idle_lights_the_show_after_its_time_and_again_after_a_motion(desktop, parts, artefacts, program):
     name = desktop.name
     desktop.pointer_to(1, 300, 300)
-    watcher = Watcher(parts, artefacts, program, desktop.client_env())
+    watcher = watcher_of(desktop, parts, artefacts, program)
     time.sleep(0.5)
     motion(desktop)  # the last input
     since = time.monotonic()
@@ -163,12 +103,12 @@ def test_idle_lights_the_show_after_its_time_and_again_after_a_motion(desktop, p
         # A look that ends after 1.8 s proves nothing: a busy machine may have taken that long.
         assert time.monotonic() - since >= 1.8, f"{name}: the watcher started the saver 1 s after the last input"
         warnings.warn(f"{name}: the look at 1 s came too late on this busy machine to tell; not checked")
-    first = watcher.wait_lit(desktop, artefacts, 15, f"{name}: the show lit by the watcher")
+    first = watcher.wait_lit(lit_on(desktop, artefacts), 15, f"{name}: the show lit by the watcher")
 
     motion(desktop)
     watcher.wait_no_saver(5, f"{name}: a motion ending the watcher's saver")
     assert watcher.part.running(), f"{name}: the motion that ended the show ended the watcher"
-    second = watcher.wait_lit(desktop, artefacts, 15, f"{name}: the show lit again after the next idle")
+    second = watcher.wait_lit(lit_on(desktop, artefacts), 15, f"{name}: the show lit again after the next idle")
     assert second != first, f"{name}: the second show is not a new child"
     watcher.end(5, 0, f"{name}: SIGTERM")
 
@@ -200,12 +140,12 @@ def test_an_inhibitor_of_idle_holds_the_show_off_while_it_lasts(desktop, parts, 
     name = desktop.name
     hold, release = INHIBITORS[desktop.kind](desktop, parts, artefacts, build)
     desktop.pointer_to(1, 300, 300)
-    watcher = Watcher(parts, artefacts, program, desktop.client_env())
+    watcher = watcher_of(desktop, parts, artefacts, program)
     hold()
     motion(desktop)  # the idle time counts from here
     watcher.hold_off(f"{name}: the saver started while idle was inhibited (5 s with --idle {IDLE})")
     release()
-    watcher.wait_lit(desktop, artefacts, 15, f"{name}: the show lit once the inhibitor went")
+    watcher.wait_lit(lit_on(desktop, artefacts), 15, f"{name}: the show lit once the inhibitor went")
     watcher.end(5, 0, f"{name}: SIGTERM")
 
 
@@ -217,7 +157,7 @@ def test_no_show_behind_the_lock_screen_and_the_next_idle_after_it_lights_it(des
                             artefacts / "screensaver.log", env=desktop.client_env())
     lock_screen.tell("active")
     desktop.pointer_to(1, 300, 300)
-    watcher = Watcher(parts, artefacts, program, desktop.client_env(), "--verbose")
+    watcher = watcher_of(desktop, parts, artefacts, program, "--verbose")
     watcher.wait_said("ScreenSaver says the screen is locked", 10, f"{name}: the watcher's look at the lock screen")
     motion(desktop)  # the idle time counts from here
     watcher.hold_off(f"{name}: the saver started behind the lock screen")
@@ -225,7 +165,7 @@ def test_no_show_behind_the_lock_screen_and_the_next_idle_after_it_lights_it(des
     lock_screen.tell("inactive")
     watcher.wait_said("ScreenSaver says the screen is unlocked", 10, f"{name}: the watcher learning of the unlock")
     motion(desktop)
-    watcher.wait_lit(desktop, artefacts, 15, f"{name}: the show lit at the next idle after the unlock")
+    watcher.wait_lit(lit_on(desktop, artefacts), 15, f"{name}: the show lit at the next idle after the unlock")
     watcher.end(5, 0, f"{name}: SIGTERM ends the watcher that followed the lock screen")
 
 
@@ -280,7 +220,7 @@ def start_monitor(parts, artefacts, build, gnome, bus, *args):
 
 
 def private_watcher(parts, artefacts, program, gnome, bus):
-    return Watcher(parts, artefacts, program, gnome.client_env(DBUS_SESSION_BUS_ADDRESS=bus))
+    return watcher_of(gnome, parts, artefacts, program, env=gnome.client_env(DBUS_SESSION_BUS_ADDRESS=bus))
 
 
 def watch_said(monitor, pattern, seconds, what):
@@ -335,9 +275,9 @@ def test_a_lost_session_bus_ends_the_watcher_and_its_saver_with_1(gnome, parts, 
     """Last of GNOME's: the desktop's bus goes (and mutter with it, as GLib's programs do);
     a later test would get a desktop started afresh."""
     gnome.pointer_to(1, 300, 300)
-    watcher = Watcher(parts, artefacts, program, gnome.client_env())
+    watcher = watcher_of(gnome, parts, artefacts, program)
     motion(gnome)
-    watcher.wait_lit(gnome, artefacts, 15, "GNOME: the show lit by a new watcher")
+    watcher.wait_lit(lit_on(gnome, artefacts), 15, "GNOME: the show lit by a new watcher")
     gnome.bus.signal(signal.SIGKILL)
     gnome.bus.wait(5)
     watcher.end(5, 1, "GNOME: a lost session bus", sig=None)

@@ -26,12 +26,13 @@ from .xserver import XServer
 KINDS = ("gnome", "kde")
 
 
-def session_bus(parts, name, log, env=None):
-    """A dbus-daemon for a session bus, as a part; (part, its address)."""
+def session_bus(parts, name, log, env=None, wrap=list):
+    """A dbus-daemon for a session bus, as a part; (part, its address). wrap(argv) gives
+    the command line that runs it (as another user, say)."""
     read_end, write_end = os.pipe()
     try:
-        part = parts.start(name, ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                  f"--print-address={write_end}"], log, env=env, pass_fds=(write_end,))
+        part = parts.start(name, wrap(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                       f"--print-address={write_end}"]), log, env=env, pass_fds=(write_end,))
     finally:
         os.close(write_end)
     with os.fdopen(read_end) as written:
