@@ -15,11 +15,15 @@ import pwd
 import shutil
 import subprocess
 import tempfile
+from io import BytesIO
 from pathlib import Path
 
+from PIL import Image
+
+from . import pictures
 from .commanded import Commanded
 from .parts import Parts
-from .waiting import wait_until
+from .waiting import Seen, wait_until
 
 USER = "glimmerset-test"
 DESKTOP = "#3060a0"  # the desktop's colour: no saver pixel is ever exactly this
@@ -78,7 +82,7 @@ class SwayUser:
     def argv(self, command, runtime, display=None, sock=None, **variables):
         """command as the user, with the session's environment: only names that exist (sway
         takes an empty SWAYSOCK for its own socket's path)."""
-        env = [f"PATH=/usr/bin:/bin", f"HOME={self.home}", f"XDG_RUNTIME_DIR={runtime}"]
+        env = ["PATH=/usr/bin:/bin", f"HOME={self.home}", f"XDG_RUNTIME_DIR={runtime}"]
         if display:
             env.append(f"WAYLAND_DISPLAY={display}")
         if sock:
@@ -167,8 +171,6 @@ class Sway:
         done = subprocess.run(self.argv(["grim", "-o", output, "-"]), capture_output=True, timeout=10)
         if done.returncode != 0 or not done.stdout:
             return None
-        from io import BytesIO
-        from PIL import Image
         image = Image.open(BytesIO(done.stdout)).convert("RGB")
         if path is not None:
             image.save(path)
@@ -182,8 +184,6 @@ class Sway:
 # --- what the tests look at, on one sway ----------------------------------------------------------
 def lit(sway, output, path=None):
     """Thousands of colours, and not one desktop pixel: the output is covered by the show."""
-    from . import pictures
-    from .waiting import Seen
     shot = sway.shot(output, path)
     if shot is None:
         return Seen(False, f"no picture of {output}")
@@ -193,8 +193,6 @@ def lit(sway, output, path=None):
 
 
 def black(sway, output, path=None):
-    from . import pictures
-    from .waiting import Seen
     shot = sway.shot(output, path)
     if shot is None:
         return Seen(False, f"no picture of {output}")
@@ -203,8 +201,6 @@ def black(sway, output, path=None):
 
 def desktop_shown(sway, output, width=1280, height=720, path=None):
     """The whole output is the desktop's colour."""
-    from . import pictures
-    from .waiting import Seen
     shot = sway.shot(output, path)
     if shot is None:
         return Seen(False, f"no picture of {output}")
