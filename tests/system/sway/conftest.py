@@ -25,7 +25,7 @@ def sway(sway_user, results, request):
 
 
 @pytest.fixture
-def fresh_sway(sway_user, artefacts, parts):
+def fresh_sway(sway_user, artefacts):
     """A sway of the test's own, for a test that ends it or changes it for good."""
     compositor = Sway(sway_user, artefacts)
     yield compositor

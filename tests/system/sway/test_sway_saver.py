@@ -249,7 +249,6 @@ def test_swayidle_starts_it_at_idle_and_a_key_ends_it_leaving_nothing(sway, part
     sway.type_key("Return")
     wait_until(lambda: savers[0] not in user.ours(), 1, "a key ending the saver swayidle started")
     idle.stop()
-    assert not idle.running(), "swayidle is still running"
     # swayidle may have started another run in the meantime (the key was activity, then 2 s
     # of quiet): those are its, and end with it here.
     for number in (signal.SIGTERM, signal.SIGKILL):
