@@ -22,7 +22,6 @@ from . import pictures
 from .parts import PartFailed, Parts
 from .xserver import XServer
 
-# mutter --no-x11: no Xwayland, so nothing but the tests' clients draws on the outputs.
 KINDS = ("gnome", "kde")
 
 
@@ -91,6 +90,8 @@ class NestedDesktop:
     def _start_gnome(self, env):
         env.update(MUTTER_DEBUG_NUM_DUMMY_MONITORS=str(self.count),
                    MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.width}x{self.height}")
+        # --no-x11: no Xwayland, so nothing but the tests' clients draws on the outputs; the
+        # dummy monitors are one X window, the outputs side by side in it.
         self.compositor = self.parts.start(
             "mutter", ["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={self.socket}",
                        "--sm-disable"], self.log, env=env)

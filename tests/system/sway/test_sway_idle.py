@@ -11,7 +11,7 @@ restarted in a loop; a saver stopped with SIGSTOP is ended once the user is back
 once) while one drawing is left alone; a lost compositor ends both with 1; a bad SECONDS or
 an X11 session is refused with one line and code 2; no WAYLAND_DISPLAY yet ends it with 1,
 which its user unit restarts; a watcher started before its compositor waits for it.
-Neither the watcher's saver shows the key hints, and --verbose says what it decided.
+The watcher's saver shows no key hints, and --verbose says what the watcher decided.
 """
 
 import re
