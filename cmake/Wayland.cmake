@@ -1,9 +1,9 @@
 # Wayland.cmake — the Wayland screen saver inside the Linux program: the libwayland-client
 # backend (src/platform/wayland), its protocol code made by wayland-scanner at build time,
 # the idle watcher that starts it (src/idle), and the test clients
-# tools/wayland-test uses: a pointer it moves and clicks with, a compositor without a layer
-# shell, a window that holds off idle and a notification; and stand-ins for GNOME's session manager and
-# its idle monitor.
+# the Wayland system tests use (tests/system/helpers/wayland): a pointer they move and
+# click with, a compositor without a layer shell, a window that holds off idle and a
+# notification; and stand-ins for GNOME's session manager and its idle monitor.
 #
 # The layer-shell description is ours (src/platform/wayland/protocols); xdg-shell (which it
 # names, and GNOME's full-screen windows use) and xdg-activation come from the
@@ -71,20 +71,20 @@ if(TARGET glimmerset)
                         glimmerset_wayland)
   target_link_libraries(glimmerset PRIVATE glimmerset_idle)
 
-  # The helpers of tools/wayland-test, built with the tests.
+  # The Wayland system tests' helpers (tests/system/helpers/wayland), built with the tests.
   if(BUILD_TESTING)
     # The test pointer: a headless compositor has no pointer device until a client makes one.
     set(TEST_POINTER_SOURCES "")
-    glimmerset_wayland_protocol(${CMAKE_SOURCE_DIR}/tests/wayland/virtual-pointer-unstable-v1.xml
+    glimmerset_wayland_protocol(${CMAKE_SOURCE_DIR}/tests/system/helpers/wayland/virtual-pointer-unstable-v1.xml
                                 virtual-pointer-unstable-v1 TEST_POINTER_SOURCES)
-    add_executable(wayland_test_pointer tests/wayland/test_pointer.c ${TEST_POINTER_SOURCES})
+    add_executable(wayland_test_pointer tests/system/helpers/wayland/test_pointer.c ${TEST_POINTER_SOURCES})
     target_include_directories(wayland_test_pointer SYSTEM PRIVATE ${WAYLAND_GENERATED})
     target_link_libraries(wayland_test_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
     set_target_properties(wayland_test_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # A compositor without a layer shell, as GNOME's: the saver must say so and give up.
     pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
-    add_executable(wayland_test_bare_compositor tests/wayland/test_bare_compositor.c)
+    add_executable(wayland_test_bare_compositor tests/system/helpers/wayland/test_bare_compositor.c)
     target_link_libraries(wayland_test_bare_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
     set_target_properties(wayland_test_bare_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -103,7 +103,7 @@ if(TARGET glimmerset)
       list(APPEND LOCKER_PROTOCOL_SOURCES ${header} ${WAYLAND_GENERATED}/${protocol}-protocol.c)
     endforeach()
     # The layer shell's popups are xdg-shell's.
-    add_executable(wayland_test_locker_compositor tests/wayland/test_locker_compositor.c ${LOCKER_PROTOCOL_SOURCES}
+    add_executable(wayland_test_locker_compositor tests/system/helpers/wayland/test_locker_compositor.c ${LOCKER_PROTOCOL_SOURCES}
                    ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
     target_include_directories(wayland_test_locker_compositor SYSTEM PRIVATE ${WAYLAND_GENERATED})
     target_link_libraries(wayland_test_locker_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
@@ -113,7 +113,7 @@ if(TARGET glimmerset)
     set(TEST_INHIBITOR_SOURCES "")
     glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml
                                 idle-inhibit-unstable-v1 TEST_INHIBITOR_SOURCES)
-    add_executable(wayland_test_inhibitor tests/wayland/test_inhibitor.c ${TEST_INHIBITOR_SOURCES}
+    add_executable(wayland_test_inhibitor tests/system/helpers/wayland/test_inhibitor.c ${TEST_INHIBITOR_SOURCES}
                    ${WAYLAND_GENERATED}/xdg-shell-client-protocol.h ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
     target_include_directories(wayland_test_inhibitor SYSTEM PRIVATE ${WAYLAND_GENERATED})
     target_link_libraries(wayland_test_inhibitor PRIVATE PkgConfig::WAYLAND_CLIENT)
@@ -121,7 +121,7 @@ if(TARGET glimmerset)
 
     # A notification, as a notification daemon shows one: a small overlay layer surface
     # without keyboard interactivity, where the pointer rests.
-    add_executable(wayland_test_notification tests/wayland/test_notification.c
+    add_executable(wayland_test_notification tests/system/helpers/wayland/test_notification.c
                    ${WAYLAND_GENERATED}/wlr-layer-shell-unstable-v1-client-protocol.h
                    ${WAYLAND_GENERATED}/wlr-layer-shell-unstable-v1-protocol.c
                    ${WAYLAND_GENERATED}/xdg-shell-client-protocol.h ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
@@ -131,19 +131,19 @@ if(TARGET glimmerset)
 
     # GNOME's session manager as far as the idle watcher asks it, for a test's session bus:
     # an inhibitor of idle that comes and goes on command.
-    add_executable(test_session_manager tests/wayland/test_session_manager.c)
+    add_executable(test_session_manager tests/system/helpers/wayland/test_session_manager.c)
     target_link_libraries(test_session_manager PRIVATE PkgConfig::LIBSYSTEMD)
     set_target_properties(test_session_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # GNOME's idle monitor as far as the idle watcher uses it, for a test's own session bus:
     # idle and activity on command, and a monitor that refuses a watch or never answers.
-    add_executable(test_idle_monitor tests/wayland/test_idle_monitor.c)
+    add_executable(test_idle_monitor tests/system/helpers/wayland/test_idle_monitor.c)
     target_link_libraries(test_idle_monitor PRIVATE PkgConfig::LIBSYSTEMD)
     set_target_properties(test_idle_monitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # A desktop's screen saver service (GNOME's or KDE's lock screen) as far as the idle
     # watcher asks it, for a test's session bus: active and inactive on command.
-    add_executable(test_screensaver tests/wayland/test_screensaver.c)
+    add_executable(test_screensaver tests/system/helpers/wayland/test_screensaver.c)
     target_link_libraries(test_screensaver PRIVATE PkgConfig::LIBSYSTEMD)
     set_target_properties(test_screensaver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()

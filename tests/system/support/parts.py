@@ -70,6 +70,11 @@ class Part:
         except subprocess.TimeoutExpired:
             return None
 
+    def children(self, name=None):
+        """The ids of the processes it started itself (named `name`, when given), as they
+        run now: a watcher's saver, say."""
+        return children_of(self.pid, name)
+
     def signal(self, number):
         if self.running():
             self.process.send_signal(number)
@@ -118,6 +123,25 @@ class Parts:
     def stop_all(self):
         while self._parts:
             self._parts.pop().stop()
+
+
+def children_of(pid, name=None):
+    """The ids of pid's child processes (whose command is `name`, when given); one ended
+    and not yet waited for still counts, as pgrep counts it."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue  # ended meanwhile
+        # "PID (COMMAND) STATE PPID ...": the command may hold spaces and parentheses.
+        command = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[1]) == pid and (name is None or command == name):
+            found.append(int(entry.name))
+    return sorted(found)
 
 
 def elapsed_ms(since):

@@ -62,7 +62,10 @@ def pixels_of(picture, colour):
     """How many pixels are exactly `colour` ((r, g, b) or "#rrggbb")."""
     if isinstance(colour, str):
         colour = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
-    counts = {rgb: n for n, rgb in load(picture).getcolors(maxcolors=1 << 25)}
+    image = load(picture)
+    # A table as large as the picture has pixels: Pillow sizes its table by maxcolors, and
+    # one of 2^25 costs fifty times the count itself.
+    counts = {rgb: n for n, rgb in image.getcolors(maxcolors=image.width * image.height + 1)}
     return counts.get(tuple(colour), 0)
 
 

@@ -28,3 +28,18 @@ def wait_until(condition, seconds, what, interval=0.1):
         if time.monotonic() >= deadline:
             raise WaitTimeout(f"waited {seconds:g} s for {what}; {last}")
         time.sleep(interval)
+
+
+class Seen:
+    """A condition's answer that says what it saw: true or false as `ok`, and a failed
+    wait's "last saw" gives the description, not a bare False."""
+
+    def __init__(self, ok, description):
+        self.ok = bool(ok)
+        self.description = description
+
+    def __bool__(self):
+        return self.ok
+
+    def __repr__(self):
+        return self.description

@@ -1,5 +1,5 @@
 /* test_bare_compositor.c — a Wayland compositor that offers no layer shell, as GNOME's
- * does not, for tools/wayland-test: wl_compositor and wl_shm on the socket named by its
+ * does not, for the sway tests: wl_compositor and wl_shm on the socket named by its
  * argument (in XDG_RUNTIME_DIR), until it is ended. It shows nothing; a client may bind
  * its globals and leave. */
 #include <stdio.h>

@@ -1,4 +1,4 @@
-/* test_pointer.c — a pointer device for tools/wayland-test. A headless compositor has no
+/* test_pointer.c — a pointer device for the sway tests. A headless compositor has no
  * pointer until a client makes one: this one makes a virtual pointer on the first seat,
  * says "ready", and then plays the lines it reads from standard input:
  *   move DX DY   relative motion, in compositor units

@@ -1,5 +1,5 @@
 /* test_locker_compositor.c — a compositor as small as a screen locker's own, for
- * tools/wayland-test: the one a locker runs its background program under offers only
+ * the sway tests: the one a locker runs its background program under offers only
  * wl_compositor, wl_shm, two named outputs (wl_output 4 and xdg-output) and the layer shell;
  * no seat and no xdg shell. It starts PROGRAM as its child with the connection handed over
  * in WAYLAND_SOCKET (one end of a socketpair) and checks, as the locker needs, that:

@@ -1,4 +1,4 @@
-/* test_notification.c — a notification for tools/wayland-test, as a notification daemon
+/* test_notification.c — a notification for the sway tests, as a notification daemon
  * shows one: a small layer surface on the overlay layer, without keyboard interactivity,
  * put where the pointer rests (its top-left corner at X Y of the first output), so that it
  * takes the pointer from whatever was under it, but never the keyboard.

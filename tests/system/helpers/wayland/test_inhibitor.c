@@ -1,4 +1,4 @@
-/* test_inhibitor.c — a client that holds off idle for tools/wayland-test, as a video player
+/* test_inhibitor.c — a client that holds off idle for the Wayland system tests, as a video player
  * does: a small window of its own, shown, with a zwp_idle_inhibitor_v1 on its surface.
  * It says "ready" once the window is shown and the inhibitor made, and holds it until its
  * standard input ends (or it is ended), then lets go, says "released" and ends. */
