@@ -88,7 +88,7 @@ class Shown:
         self.shots = 0
         # started: a line to wait for; LIT (without --verbose there is no line): a lit window
         # says it has started; None: no wait.
-        if started == LIT:
+        if started is LIT:
             self.part.wait_ready(lambda: self.kind("start") != "black", 5, "the window lit")
         elif started is not None:
             self.part.wait_ready(lambda: started in self.said(), 5, f"{started!r} on stderr")
@@ -220,7 +220,9 @@ def test_without_upower_it_is_mains_power(program, screen, system_bus, stand_in,
     shown.expect(line, "full")
     time.sleep(settle)
     assert shown.kind("later") == "full", f"{settle} s later the picture is not at full resolution"
-    assert "power: on" not in shown.said(), f"said a power state after that:\n{shown.said()}"
+    # Only UPower gone may have had a power state to say before.
+    said = shown.said() if upower else shown.log().decode(errors="replace")
+    assert "power: on" not in said, f"said a power state:\n{said}"
     shown.stop()
     if not line:
         assert shown.log() == b"", f"without --verbose it said:\n{shown.log().decode(errors='replace')}"
