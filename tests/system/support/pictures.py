@@ -101,3 +101,22 @@ def label_text(picture, rows=40):
     grey_gb = ImageChops.difference(g, b).point(lambda v: 255 if v <= 5 else 0)
     bright = r.point(lambda v: 255 if v >= 115 else 0)
     return _count(ImageChops.darker(ImageChops.darker(grey_rg, grey_gb), bright))
+
+
+def one_colour_blocks(picture, size=2):
+    """The share, 0 to 1, of the whole size x size squares (counted from the top left corner)
+    whose pixels are all one colour: 1 for a picture drawn at 1/size of its resolution and
+    scaled up, less for one drawn at full resolution (its edges and gradients)."""
+    image = load(picture)
+    across, down = image.width // size, image.height // size
+    if across == 0 or down == 0:
+        raise AssertionError(f"a picture of {image.size} holds no {size} x {size} square")
+    data, stride, step = image.tobytes(), 3 * image.width, 3 * size
+    same = 0
+    for by in range(down):
+        rows = [data[(by * size + dy) * stride:(by * size + dy + 1) * stride] for dy in range(size)]
+        for x in range(0, across * step, step):
+            first = rows[0][x:x + 3]
+            if all(row[x:x + step] == first * size for row in rows):
+                same += 1
+    return same / (across * down)
