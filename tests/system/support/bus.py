@@ -22,11 +22,12 @@ PROPERTIES = "org.freedesktop.DBus.Properties"
 class PrivateBus:
     """A dbus-daemon part; its address, and the test process's own connection to it."""
 
-    def __init__(self, parts, log, name="the private bus", env=None):
+    def __init__(self, parts, log, name="the private bus", env=None, wrap=list):
+        """wrap(argv) gives the command line that runs it (as another user, say)."""
         read_end, write_end = os.pipe()
         try:
-            self.part = parts.start(name, ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                           f"--print-address={write_end}"], log, env=env,
+            self.part = parts.start(name, wrap(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                                f"--print-address={write_end}"]), log, env=env,
                                     pass_fds=(write_end,))
         finally:
             os.close(write_end)

@@ -19,6 +19,7 @@ import tempfile
 from pathlib import Path
 
 from . import pictures
+from .bus import PrivateBus
 from .parts import PartFailed, Parts
 from .xserver import XServer
 
@@ -26,20 +27,9 @@ KINDS = ("gnome", "kde")
 
 
 def session_bus(parts, name, log, env=None, wrap=list):
-    """A dbus-daemon for a session bus, as a part; (part, its address). wrap(argv) gives
-    the command line that runs it (as another user, say)."""
-    read_end, write_end = os.pipe()
-    try:
-        part = parts.start(name, wrap(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                       f"--print-address={write_end}"]), log, env=env, pass_fds=(write_end,))
-    finally:
-        os.close(write_end)
-    with os.fdopen(read_end) as written:
-        address = written.readline().strip()
-    if not address:
-        part.stop()
-        raise PartFailed(f"{name} gave no address; its log {log} ends:\n{Path(log).read_text()[-1000:]}")
-    return part, address
+    """A dbus-daemon for a session bus, as a part; (part, its address)."""
+    bus = PrivateBus(parts, log, name, env, wrap)
+    return bus.part, bus.address
 
 
 def top_windows(x_server, pattern):
