@@ -11,20 +11,28 @@ from .parts import PartFailed, tail
 
 
 class XServer:
-    def __init__(self, parts, log, size="1024x768", depth=24, extra=()):
+    """An Xvfb of one screen `size`; or, nested_in another XServer, a Xephyr in a window of
+    that one, whose screens `extra` names (its "-screen WxH+X+Y" options), `size` being the
+    whole of them."""
+
+    def __init__(self, parts, log, size="1024x768", depth=24, extra=(), nested_in=None):
         read_end, write_end = os.pipe()
+        if nested_in is None:
+            name, env = "Xvfb", None
+            argv = ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                    "-screen", "0", f"{size}x{depth}", *extra]
+        else:
+            name, env = "Xephyr", nested_in.env()
+            argv = ["Xephyr", "-displayfd", str(write_end), "-nolisten", "tcp", *extra]
         try:
-            self.part = parts.start(
-                "Xvfb", ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                         "-screen", "0", f"{size}x{depth}", *extra],
-                log, pass_fds=(write_end,))
+            self.part = parts.start(name, argv, log, env=env, pass_fds=(write_end,))
         finally:
             os.close(write_end)
         with os.fdopen(read_end) as numbers:
             number = numbers.readline().strip()  # written once the server takes clients
         if not number.isdigit():
             self.part.stop()
-            raise PartFailed(f"Xvfb {size} did not start; its log {log} ends:\n{tail(log)}")
+            raise PartFailed(f"{name} {size} did not start; its log {log} ends:\n{tail(log)}")
         self.display = f":{number}"
         self.width, self.height = (int(v) for v in size.split("x"))
 
