@@ -1,6 +1,6 @@
 # wine-common.sh — what the Wine tests share: a virtual X display, one fresh 64-bit Wine
 # prefix with a persistent server, and the waits and checks around Wine processes.
-# Sourced by tools/installer-test, and by tools/difftest for its Wine runs.
+# Sourced by tools/installer-test.
 #
 # The sourcing script sets, before it calls anything here:
 #   test_name   the prefix of every message ("wine-test")

@@ -176,13 +176,13 @@ class WinePrefix:
             self._server("-k", timeout=60, check=False)
             # What outlives the server is ours too (it carries this prefix in its
             # environment): the session bus Wine's first program autolaunches for the display.
-            for number in (None, signal.SIGTERM, signal.SIGKILL):
-                for pid, _ in self.processes(".") if number else ():
+            for number in (signal.SIGTERM, signal.SIGKILL):
+                for pid, _ in self.processes("."):
                     try:
                         os.kill(pid, number)
                     except OSError:
                         pass
-                deadline = time.monotonic() + 3
+                deadline = time.monotonic() + 2
                 while self.processes(".") and time.monotonic() < deadline:
                     time.sleep(0.1)
 
