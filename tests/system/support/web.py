@@ -5,8 +5,6 @@ import socket
 import sys
 import urllib.request
 
-from .waiting import wait_until
-
 
 def free_port():
     with socket.socket() as probe:

@@ -148,7 +148,7 @@ RACE_FILTER = "WorkerStartTest.*"
 
 class TestRace:
     @pytest.fixture(scope="class")
-    def busy_loops(self, results):
+    def busy_loops(self):
         loops = [subprocess.Popen(["bash", "-c", "while :; do :; done"]) for _ in range(RACE_LOAD)]
         yield loops
         for loop in loops:
