@@ -16,6 +16,7 @@ import time
 from pathlib import Path
 
 from .parts import Parts, tail
+from .waiting import wait_until
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -175,16 +176,14 @@ class WinePrefix:
         if self.path.exists():
             self._server("-k", timeout=60, check=False)
             # What outlives the server is ours too (it carries this prefix in its
-            # environment): the session bus Wine's first program autolaunches for the display.
-            for number in (signal.SIGTERM, signal.SIGKILL):
-                for pid, _ in self.processes("."):
-                    try:
-                        os.kill(pid, number)
-                    except OSError:
-                        pass
-                deadline = time.monotonic() + 2
-                while self.processes(".") and time.monotonic() < deadline:
-                    time.sleep(0.1)
+            # environment): the session bus Wine's first program autolaunches for the
+            # display. It serves no one now, and takes seconds to heed a TERM.
+            for pid, _ in self.processes("."):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            wait_until(lambda: not self.processes("."), 10, f"the processes of the prefix {self.path} to end")
 
     def remove(self):
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -1,5 +1,5 @@
 """Fixtures of the Windows checks (the saver, its installers, the differential runs under
-Wine): one virtual X display and one fresh Wine prefix for the whole session, with its
+Wine): one fresh Wine prefix and one virtual X display for the whole session, the prefix's
 server kept running, both stopped at the session's end; the Windows build folders; the
 helper programs CMake builds into build-win64/test-helpers.
 
@@ -48,13 +48,15 @@ def helpers(win64):
 
 
 @pytest.fixture(scope="session")
-def wine_display(results):
-    """The session's Xvfb, 1024x768, for every Wine program."""
-    if not Path(WINE).exists():
-        pytest.fail(f"no Wine loader at {WINE} (Debian package wine64)")
+def wine_display(wine_prefix, results):
+    """The session's Xvfb, 1024x768, for every Wine program that shows a window: the
+    prefix's server moved onto it the first time a check asks for it (a prefix that only
+    renders, as the differential checks' does, never starts a desktop)."""
     parts = Parts()
     try:
-        yield XServer(parts, results / "wine-session" / "xvfb.log")
+        display = XServer(parts, results / "wine-session" / "xvfb.log")
+        wine_prefix.restart(display.display)
+        yield display
     finally:
         parts.stop_all()
 
@@ -68,12 +70,14 @@ def browser_registry(helpers, record):
 
 
 @pytest.fixture(scope="session")
-def wine_prefix(wine_display, helpers, results):
-    """The session's fresh prefix (about a minute to make), its server running until the
+def wine_prefix(helpers, results):
+    """The session's fresh prefix (ten seconds or so to make), its server running until the
     session ends; a folder of its own, removed then."""
+    if not Path(WINE).exists():
+        pytest.fail(f"no Wine loader at {WINE} (Debian package wine64)")
     logs = results / "wine-session"
     folder = Path(tempfile.mkdtemp(prefix="glimmerset-wine."))
-    prefix = WinePrefix(folder, logs, wine_display.display)
+    prefix = WinePrefix(folder, logs)
     prefix.opened = folder / "opened.txt"
     try:
         prefix.make(browser_registry(helpers, prefix.opened))

@@ -45,7 +45,7 @@ from support.program import run
 from support.waiting import wait_until
 from support.wine import end_within, find_window, winpath
 
-pytestmark = pytest.mark.wine
+pytestmark = [pytest.mark.wine, pytest.mark.usefixtures("wine_display")]
 
 TITLE = "ScreenHarbor ScreenSaver"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"

@@ -42,7 +42,7 @@ from support.parts import Parts
 from support.wine import crash_report, end_within, find_window, visible_windows, winpath
 from support.xserver import XServer
 
-pytestmark = pytest.mark.wine
+pytestmark = [pytest.mark.wine, pytest.mark.usefixtures("wine_display")]
 
 TITLE = "ScreenHarbor ScreenSaver"
 # The launcher message the saver sends when the viewer exits: the copy message with wParam
