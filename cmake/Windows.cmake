@@ -3,6 +3,7 @@
 #   Glimmerset.scr         the screen saver: the Win32 backend, resources, manifest
 #   glimmerset.exe         the headless renderer (--render), as on Linux   (64-bit only)
 #   glimmerset_tests.exe   the core's tests on the headless backend        (64-bit only)
+#   test-helpers/*.exe     the system tests' Win32 helpers (WineHelpers.cmake; 64-bit only)
 #
 # The 32-bit build makes the saver alone: these machines cannot run 32-bit programs, so its
 # tests could not run here anyway. The target `installer` makes the NSIS installer
@@ -107,6 +108,8 @@ if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  include(cmake/WineHelpers.cmake)
 endif()
 
 # The installer, built by NSIS's makensis from assets/windows/installer/glimmerset.nsi:

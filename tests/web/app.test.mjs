@@ -4,7 +4,7 @@
 // a cache each, and full screen with the screen kept awake. Each test serves a copy of the site on a server of
 // its own, so that it can cut the network and put a new build in place.
 //
-//   GLIMMERSET_SITE_DIR  the built site's folder (tools/web-test sets it)
+//   GLIMMERSET_SITE_DIR  the built site's folder (tests/system/test_web.py sets it)
 //   GLIMMERSET_RENDERER  the Linux program, for the checksums to compare with
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -19,7 +19,7 @@ import { decodePng, launchWithProfile, newPage, sleep, waitFor } from './chromiu
 
 const siteDir = process.env.GLIMMERSET_SITE_DIR;
 const renderer = process.env.GLIMMERSET_RENDERER;
-assert.ok(siteDir && renderer, 'GLIMMERSET_SITE_DIR and GLIMMERSET_RENDERER must be set (tools/web-test sets them)');
+assert.ok(siteDir && renderer, 'GLIMMERSET_SITE_DIR and GLIMMERSET_RENDERER must be set (tests/system/test_web.py sets them)');
 const here = dirname(fileURLToPath(import.meta.url));
 const stampBuild = join(here, '..', '..', 'tools', 'site-offline');
 const work = mkdtempSync(join(tmpdir(), 'glimmerset-app-'));

@@ -3,7 +3,7 @@
 // addresses, and a battery that is not charging. The tunings' own doors (control words, pasting, the examples, the checksum
 // script) are in tunings.test.mjs.
 //
-//   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
+//   GLIMMERSET_SITE      the site's address on a local server (tests/system/test_web.py starts one)
 //   GLIMMERSET_RENDERER  the Linux program, for the checksums to compare with
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -15,7 +15,7 @@ import { decodePng, launch, newPage, sleep, waitFor } from './chromium.mjs';
 
 const site = process.env.GLIMMERSET_SITE;
 const renderer = process.env.GLIMMERSET_RENDERER;
-assert.ok(site && renderer, 'GLIMMERSET_SITE and GLIMMERSET_RENDERER must be set (tools/web-test sets them)');
+assert.ok(site && renderer, 'GLIMMERSET_SITE and GLIMMERSET_RENDERER must be set (tests/system/test_web.py sets them)');
 
 let browser, context, page;
 before(async () => {

@@ -3,13 +3,13 @@
 // the size bound, follows changes of the pixel ratio, and reaches the screen one canvas
 // pixel to one screen pixel, not stretched.
 //
-//   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
+//   GLIMMERSET_SITE      the site's address on a local server (tests/system/test_web.py starts one)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodePng, launch, newPage, sleep, waitFor } from './chromium.mjs';
 
 const site = process.env.GLIMMERSET_SITE;
-assert.ok(site, 'GLIMMERSET_SITE must be set (tools/web-test sets it)');
+assert.ok(site, 'GLIMMERSET_SITE must be set (tests/system/test_web.py sets it)');
 const maxWidth = 2560, maxHeight = 1600;  // the page's bound, in device pixels (web_backend.h)
 
 let browser, page;

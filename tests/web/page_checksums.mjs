@@ -5,7 +5,7 @@
 //
 //   SITE_URL    the built site (tools/site: build-web/site) on a static server, for example
 //               python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000
-//               and then http://127.0.0.1:8000/ (tools/web-test serves it the same way)
+//               and then http://127.0.0.1:8000/ (tests/system/support/web.py serves it the same way)
 //   CASES.json  a JSON array of cases {"tuning": TEXT, "size": "WxH", "frames": N}: TEXT is
 //               the tuning as the page's `tuning` parameter gets it (UTF-8; this script puts
 //               it into the address, so any character may be in it); null or no tuning

@@ -3,7 +3,7 @@
 // only between its words, and the show page's bar keeps clear of the show's close box and,
 // on a phone, speaks of tapping rather than of F1.
 //
-//   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
+//   GLIMMERSET_SITE      the site's address on a local server (tests/system/test_web.py starts one)
 //   GLIMMERSET_SITE_DIR  the built site's folder (its Downloads page is filled in anew here
 //                        from build folders made up for each case, by tools/site-downloads)
 import { after, before, describe, test } from 'node:test';
@@ -17,7 +17,7 @@ import { launch, newPage, sleep, waitFor } from './chromium.mjs';
 
 const site = process.env.GLIMMERSET_SITE;
 const siteDir = process.env.GLIMMERSET_SITE_DIR;
-assert.ok(site && siteDir, 'GLIMMERSET_SITE and GLIMMERSET_SITE_DIR must be set (tools/web-test sets them)');
+assert.ok(site && siteDir, 'GLIMMERSET_SITE and GLIMMERSET_SITE_DIR must be set (tests/system/test_web.py sets them)');
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const version = readFileSync(join(root, 'CMakeLists.txt'), 'utf8').match(/project\(\S+ VERSION ([0-9.]+)/)[1];
 const work = mkdtempSync(join(tmpdir(), 'glimmerset-pages-'));

@@ -3,7 +3,7 @@
 // hang the page), a pasted tuning, every example printed on the Tunings page and in the
 // README and docs/site.md, the render mode's layout, and the checksum script of the differential test.
 //
-//   GLIMMERSET_SITE      the site's address on a local server (tools/web-test starts one)
+//   GLIMMERSET_SITE      the site's address on a local server (tests/system/test_web.py starts one)
 //   GLIMMERSET_RENDERER  the Linux program, for the checksums to compare with
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -16,7 +16,7 @@ import { decodePng, launch, newPage, sleep } from './chromium.mjs';
 
 const site = process.env.GLIMMERSET_SITE;
 const renderer = process.env.GLIMMERSET_RENDERER;
-assert.ok(site && renderer, 'GLIMMERSET_SITE and GLIMMERSET_RENDERER must be set (tools/web-test sets them)');
+assert.ok(site && renderer, 'GLIMMERSET_SITE and GLIMMERSET_RENDERER must be set (tests/system/test_web.py sets them)');
 const here = dirname(fileURLToPath(import.meta.url));
 const work = mkdtempSync(join(tmpdir(), 'glimmerset-tunings-'));
 

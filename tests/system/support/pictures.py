@@ -4,7 +4,9 @@ Every measure takes a PIL image or a path. Thresholds are the checks' own busine
 only measure.
 """
 
-from PIL import Image, ImageChops
+import math
+
+from PIL import Image, ImageChops, ImageStat
 
 
 def load(picture):
@@ -120,3 +122,19 @@ def one_colour_blocks(picture, size=2):
             if all(row[x:x + step] == first * size for row in rows):
                 same += 1
     return same / (across * down)
+
+
+def luma_share(picture, level=0.03):
+    """The share of pixels, 0 to 1, whose grey level is above `level` (0 to 1 of white)."""
+    grey = load(picture).convert("L")
+    return _count(grey.point(lambda v: 255 if v > level * 255 else 0)) / (grey.width * grey.height)
+
+
+def rmse(a, b):
+    """The root mean square difference of two pictures of one size, 0 (same) to 1, over
+    every channel of every pixel."""
+    first, second = load(a), load(b)
+    if first.size != second.size:
+        raise AssertionError(f"pictures of different sizes: {first.size} and {second.size}")
+    squares = ImageStat.Stat(ImageChops.difference(first, second)).sum2
+    return math.sqrt(sum(squares) / (3 * first.width * first.height)) / 255
