@@ -79,10 +79,25 @@ protected:
         for (int step = 0; step < 30; ++step) updateWanderers();
     }
 
+    // The same bytes, word for word, but for two NaNs: which operand's NaN an addition
+    // passes on follows the order the compiler chose for it, which the language leaves open
+    // (the optimised and the sanitizer builds choose differently), so a NaN's sign and
+    // payload are no result of the step.
+    static bool sameWords(const Particle& a, const Particle& b) {
+        static_assert(sizeof(Particle) % sizeof(float) == 0);
+        for (std::size_t at = 0; at < sizeof(Particle); at += sizeof(float)) {
+            float x, y;
+            std::memcpy(&x, reinterpret_cast<const char*>(&a) + at, sizeof x);
+            std::memcpy(&y, reinterpret_cast<const char*>(&b) + at, sizeof y);
+            if (std::memcmp(&x, &y, sizeof x) != 0 && !(std::isnan(x) && std::isnan(y))) return false;
+        }
+        return true;
+    }
+
     static void expectSameBytes(const std::vector<Particle>& laned, const std::vector<Particle>& plain) {
         ASSERT_EQ(laned.size(), plain.size());
         for (std::size_t i = 0; i < laned.size(); ++i)
-            ASSERT_EQ(std::memcmp(&laned[i], &plain[i], sizeof(Particle)), 0)
+            ASSERT_TRUE(sameWords(laned[i], plain[i]))
                 << "particle " << i << ": position " << laned[i].position.x << " against " << plain[i].position.x;
     }
 };
