@@ -72,20 +72,30 @@ if(TARGET glimmerset)
   target_link_libraries(glimmerset PRIVATE glimmerset_idle)
 
   # The Wayland system tests' helpers (tests/system/helpers/wayland), built with the tests.
+  # Each kind shares one file: the clients client.c, the compositors server.c, the D-Bus
+  # stand-ins bus_stand_in.c.
   if(BUILD_TESTING)
+    set(TEST_HELPERS ${CMAKE_SOURCE_DIR}/tests/system/helpers/wayland)
+    pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
+    add_library(wayland_test_client STATIC ${TEST_HELPERS}/client.c)
+    target_link_libraries(wayland_test_client PUBLIC PkgConfig::WAYLAND_CLIENT)
+    add_library(wayland_test_server STATIC ${TEST_HELPERS}/server.c)
+    target_link_libraries(wayland_test_server PUBLIC PkgConfig::WAYLAND_SERVER)
+    add_library(test_bus_stand_in STATIC ${TEST_HELPERS}/bus_stand_in.c)
+    target_link_libraries(test_bus_stand_in PUBLIC PkgConfig::LIBSYSTEMD)
+
     # The test pointer: a headless compositor has no pointer device until a client makes one.
     set(TEST_POINTER_SOURCES "")
-    glimmerset_wayland_protocol(${CMAKE_SOURCE_DIR}/tests/system/helpers/wayland/virtual-pointer-unstable-v1.xml
+    glimmerset_wayland_protocol(${TEST_HELPERS}/virtual-pointer-unstable-v1.xml
                                 virtual-pointer-unstable-v1 TEST_POINTER_SOURCES)
-    add_executable(wayland_test_pointer tests/system/helpers/wayland/test_pointer.c ${TEST_POINTER_SOURCES})
+    add_executable(wayland_test_pointer ${TEST_HELPERS}/test_pointer.c ${TEST_POINTER_SOURCES})
     target_include_directories(wayland_test_pointer SYSTEM PRIVATE ${WAYLAND_GENERATED})
-    target_link_libraries(wayland_test_pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+    target_link_libraries(wayland_test_pointer PRIVATE wayland_test_client)
     set_target_properties(wayland_test_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # A compositor without a layer shell, as GNOME's: the saver must say so and give up.
-    pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
-    add_executable(wayland_test_bare_compositor tests/system/helpers/wayland/test_bare_compositor.c)
-    target_link_libraries(wayland_test_bare_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
+    add_executable(wayland_test_bare_compositor ${TEST_HELPERS}/test_bare_compositor.c)
+    target_link_libraries(wayland_test_bare_compositor PRIVATE wayland_test_server)
     set_target_properties(wayland_test_bare_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # A compositor as small as a screen locker's own (no seat, no xdg shell, the connection
@@ -103,48 +113,48 @@ if(TARGET glimmerset)
       list(APPEND LOCKER_PROTOCOL_SOURCES ${header} ${WAYLAND_GENERATED}/${protocol}-protocol.c)
     endforeach()
     # The layer shell's popups are xdg-shell's.
-    add_executable(wayland_test_locker_compositor tests/system/helpers/wayland/test_locker_compositor.c ${LOCKER_PROTOCOL_SOURCES}
+    add_executable(wayland_test_locker_compositor ${TEST_HELPERS}/test_locker_compositor.c ${LOCKER_PROTOCOL_SOURCES}
                    ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
     target_include_directories(wayland_test_locker_compositor SYSTEM PRIVATE ${WAYLAND_GENERATED})
-    target_link_libraries(wayland_test_locker_compositor PRIVATE PkgConfig::WAYLAND_SERVER)
+    target_link_libraries(wayland_test_locker_compositor PRIVATE wayland_test_server)
     set_target_properties(wayland_test_locker_compositor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # A client that holds off idle, as a video player does: an idle inhibitor on a window of its own.
     set(TEST_INHIBITOR_SOURCES "")
     glimmerset_wayland_protocol(${WAYLAND_PROTOCOLS_DIR}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml
                                 idle-inhibit-unstable-v1 TEST_INHIBITOR_SOURCES)
-    add_executable(wayland_test_inhibitor tests/system/helpers/wayland/test_inhibitor.c ${TEST_INHIBITOR_SOURCES}
+    add_executable(wayland_test_inhibitor ${TEST_HELPERS}/test_inhibitor.c ${TEST_INHIBITOR_SOURCES}
                    ${WAYLAND_GENERATED}/xdg-shell-client-protocol.h ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
     target_include_directories(wayland_test_inhibitor SYSTEM PRIVATE ${WAYLAND_GENERATED})
-    target_link_libraries(wayland_test_inhibitor PRIVATE PkgConfig::WAYLAND_CLIENT)
+    target_link_libraries(wayland_test_inhibitor PRIVATE wayland_test_client)
     set_target_properties(wayland_test_inhibitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # A notification, as a notification daemon shows one: a small overlay layer surface
     # without keyboard interactivity, where the pointer rests.
-    add_executable(wayland_test_notification tests/system/helpers/wayland/test_notification.c
+    add_executable(wayland_test_notification ${TEST_HELPERS}/test_notification.c
                    ${WAYLAND_GENERATED}/wlr-layer-shell-unstable-v1-client-protocol.h
                    ${WAYLAND_GENERATED}/wlr-layer-shell-unstable-v1-protocol.c
                    ${WAYLAND_GENERATED}/xdg-shell-client-protocol.h ${WAYLAND_GENERATED}/xdg-shell-protocol.c)
     target_include_directories(wayland_test_notification SYSTEM PRIVATE ${WAYLAND_GENERATED})
-    target_link_libraries(wayland_test_notification PRIVATE PkgConfig::WAYLAND_CLIENT)
+    target_link_libraries(wayland_test_notification PRIVATE wayland_test_client)
     set_target_properties(wayland_test_notification PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # GNOME's session manager as far as the idle watcher asks it, for a test's session bus:
     # an inhibitor of idle that comes and goes on command.
-    add_executable(test_session_manager tests/system/helpers/wayland/test_session_manager.c)
-    target_link_libraries(test_session_manager PRIVATE PkgConfig::LIBSYSTEMD)
+    add_executable(test_session_manager ${TEST_HELPERS}/test_session_manager.c)
+    target_link_libraries(test_session_manager PRIVATE test_bus_stand_in)
     set_target_properties(test_session_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # GNOME's idle monitor as far as the idle watcher uses it, for a test's own session bus:
     # idle and activity on command, and a monitor that refuses a watch or never answers.
-    add_executable(test_idle_monitor tests/system/helpers/wayland/test_idle_monitor.c)
-    target_link_libraries(test_idle_monitor PRIVATE PkgConfig::LIBSYSTEMD)
+    add_executable(test_idle_monitor ${TEST_HELPERS}/test_idle_monitor.c)
+    target_link_libraries(test_idle_monitor PRIVATE test_bus_stand_in)
     set_target_properties(test_idle_monitor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
     # A desktop's screen saver service (GNOME's or KDE's lock screen) as far as the idle
     # watcher asks it, for a test's session bus: active and inactive on command.
-    add_executable(test_screensaver tests/system/helpers/wayland/test_screensaver.c)
-    target_link_libraries(test_screensaver PRIVATE PkgConfig::LIBSYSTEMD)
+    add_executable(test_screensaver ${TEST_HELPERS}/test_screensaver.c)
+    target_link_libraries(test_screensaver PRIVATE test_bus_stand_in)
     set_target_properties(test_screensaver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endif()

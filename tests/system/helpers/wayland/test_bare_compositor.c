@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <wayland-server.h>
 
+#include "server.h"
+
 static void refuse_surface(struct wl_client *client, struct wl_resource *resource, uint32_t id) {
     (void)client;
     (void)id;
@@ -21,12 +23,7 @@ static const struct wl_compositor_interface compositor_requests = {refuse_surfac
 
 static void bind_compositor(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
     (void)data;
-    struct wl_resource *resource = wl_resource_create(client, &wl_compositor_interface, (int)version, id);
-    if (resource == NULL) {
-        wl_client_post_no_memory(client);
-        return;
-    }
-    wl_resource_set_implementation(resource, &compositor_requests, NULL, NULL);
+    server_resource(client, &wl_compositor_interface, (int)version, id, &compositor_requests, NULL, NULL);
 }
 
 int main(int argc, char **argv) {

@@ -12,12 +12,12 @@
  *   idle      every idle watch fires
  *   active    every user-active watch fires, and is gone
  * answering "done" after each. It ends at the end of its input. */
-#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
+
+#include "bus_stand_in.h"
 
 static const char *const path = "/org/gnome/Mutter/IdleMonitor/Core";
 static const char *const interface = "org.gnome.Mutter.IdleMonitor";
@@ -43,6 +43,14 @@ static int keep_unanswered(sd_bus_message *m, const char *member) {
     return 1;
 }
 
+/* A new watch in WATCHES, answered with its id and said as "WHAT id". */
+static int add_watch(sd_bus_message *m, uint32_t *watches, int *count, const char *what) {
+    if (*count == max_watches) return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_LIMITS_EXCEEDED, "too many");
+    watches[(*count)++] = next_id;
+    say(what, next_id);
+    return sd_bus_reply_method_return(m, "u", next_id++);
+}
+
 static int add_idle_watch(sd_bus_message *m, void *data, sd_bus_error *error) {
     (void)data;
     (void)error;
@@ -50,10 +58,7 @@ static int add_idle_watch(sd_bus_message *m, void *data, sd_bus_error *error) {
     int r = sd_bus_message_read(m, "t", &interval);
     if (r < 0) return r;
     if (silent) return keep_unanswered(m, "AddIdleWatch");
-    if (idle_count == max_watches) return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_LIMITS_EXCEEDED, "too many");
-    idle_watches[idle_count++] = next_id;
-    say("idle-watch", next_id);
-    return sd_bus_reply_method_return(m, "u", next_id++);
+    return add_watch(m, idle_watches, &idle_count, "idle-watch");
 }
 
 static int add_active_watch(sd_bus_message *m, void *data, sd_bus_error *error) {
@@ -63,10 +68,7 @@ static int add_active_watch(sd_bus_message *m, void *data, sd_bus_error *error) 
         say("refused active-watch", 0);
         return sd_bus_error_set_const(error, SD_BUS_ERROR_FAILED, "the stand-in refuses its first user-active watch");
     }
-    if (active_count == max_watches) return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_LIMITS_EXCEEDED, "too many");
-    active_watches[active_count++] = next_id;
-    say("active-watch", next_id);
-    return sd_bus_reply_method_return(m, "u", next_id++);
+    return add_watch(m, active_watches, &active_count, "active-watch");
 }
 
 static int remove_watch(sd_bus_message *m, void *data, sd_bus_error *error) {
@@ -95,6 +97,15 @@ static void fire(sd_bus *bus, const uint32_t *ids, int count) {
     for (int i = 0; i < count; ++i) sd_bus_emit_signal(bus, path, interface, "WatchFired", "u", ids[i]);
 }
 
+static void on_line(sd_bus *bus, const char *line) {
+    if (strncmp(line, "idle", 4) == 0) {
+        fire(bus, idle_watches, idle_count);
+    } else if (strncmp(line, "active", 6) == 0) {
+        fire(bus, active_watches, active_count);
+        active_count = 0;
+    }
+}
+
 int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--refuse-first-active") == 0) refuse_first_active = 1;
@@ -104,36 +115,11 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    sd_bus *bus = NULL;
     sd_bus_slot *slot = NULL;
-    int r = sd_bus_open_user(&bus);
-    if (r >= 0) r = sd_bus_add_object_vtable(bus, &slot, path, interface, vtable, NULL);
-    if (r >= 0) r = sd_bus_request_name(bus, interface, 0);
-    if (r < 0) {
-        fprintf(stderr, "test_idle_monitor: cannot serve %s on the session bus: %s\n", interface, strerror(-r));
-        return 1;
-    }
-    say("ready", 0);
-    char line[64];
-    for (;;) {
-        while ((r = sd_bus_process(bus, NULL)) > 0) {}
-        if (r < 0) break;
-        struct pollfd fds[2] = {{sd_bus_get_fd(bus), (short)sd_bus_get_events(bus), 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) break;
-        if (fds[1].revents != 0) {
-            if (fgets(line, sizeof line, stdin) == NULL) break;
-            if (strncmp(line, "idle", 4) == 0) {
-                fire(bus, idle_watches, idle_count);
-            } else if (strncmp(line, "active", 6) == 0) {
-                fire(bus, active_watches, active_count);
-                active_count = 0;
-            }
-            sd_bus_flush(bus);
-            say("done", 0);
-        }
-    }
+    sd_bus *bus = bus_stand_in_serve("test_idle_monitor", interface, &path, 1, vtable, &slot);
+    if (bus == NULL) return 1;
+    bus_stand_in_run(bus, on_line);
     for (int i = 0; i < unanswered_count; ++i) sd_bus_message_unref(unanswered[i]);
-    sd_bus_slot_unref(slot);
-    sd_bus_flush_close_unref(bus);
+    bus_stand_in_close(bus, &slot, 1);
     return 0;
 }

@@ -2,14 +2,12 @@
  * does: a small window of its own, shown, with a zwp_idle_inhibitor_v1 on its surface.
  * It says "ready" once the window is shown and the inhibitor made, and holds it until its
  * standard input ends (or it is ended), then lets go, says "released" and ends. */
-#define _GNU_SOURCE
 #include <poll.h>
 #include <stdio.h>
-#include <string.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "client.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -19,29 +17,14 @@ static struct wl_compositor *compositor;
 static struct wl_shm *shm;
 static struct xdg_wm_base *wm_base;
 static struct zwp_idle_inhibit_manager_v1 *inhibit_manager;
+static const struct client_global globals[] = {
+    {&wl_compositor_interface, 1, (void **)&compositor},
+    {&wl_shm_interface, 1, (void **)&shm},
+    {&xdg_wm_base_interface, 1, (void **)&wm_base},
+    {&zwp_idle_inhibit_manager_v1_interface, 1, (void **)&inhibit_manager},
+    {NULL, 0, NULL},
+};
 static int configured;
-
-static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
-                      uint32_t version) {
-    (void)data;
-    (void)version;
-    if (strcmp(interface, wl_compositor_interface.name) == 0)
-        compositor = wl_registry_bind(registry, name, &wl_compositor_interface, 1);
-    else if (strcmp(interface, wl_shm_interface.name) == 0)
-        shm = wl_registry_bind(registry, name, &wl_shm_interface, 1);
-    else if (strcmp(interface, xdg_wm_base_interface.name) == 0)
-        wm_base = wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
-    else if (strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0)
-        inhibit_manager = wl_registry_bind(registry, name, &zwp_idle_inhibit_manager_v1_interface, 1);
-}
-
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
 
 static void on_ping(void *data, struct xdg_wm_base *base, uint32_t serial) {
     (void)data;
@@ -58,31 +41,10 @@ static void on_surface_configure(void *data, struct xdg_surface *surface, uint32
 
 static const struct xdg_surface_listener surface_listener = {on_surface_configure};
 
-/* A grey buffer: the window is there to be visible, not to show anything. */
-static struct wl_buffer *grey_buffer(void) {
-    const int stride = width * 4, size = stride * height;
-    int fd = memfd_create("test-inhibitor", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, size) < 0) return NULL;
-    void *pixels = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) return NULL;
-    memset(pixels, 0x80, size);
-    munmap(pixels, size);
-    struct wl_shm_pool *pool = wl_shm_create_pool(shm, fd, size);
-    struct wl_buffer *buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
-
 int main(void) {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (display == NULL) {
-        fprintf(stderr, "test_inhibitor: no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
+    struct wl_registry *registry = NULL;
+    struct wl_display *display = client_connect("test_inhibitor", globals, &registry);
+    if (display == NULL) return 1;
     if (compositor == NULL || shm == NULL || wm_base == NULL || inhibit_manager == NULL) {
         fprintf(stderr, "test_inhibitor: the compositor lacks xdg-shell, wl_shm or the idle inhibitor\n");
         return 1;
@@ -96,7 +58,8 @@ int main(void) {
     wl_surface_commit(surface);
     while (!configured)
         if (wl_display_dispatch(display) < 0) return 1;
-    struct wl_buffer *buffer = grey_buffer();
+    /* Grey: the window is there to be visible, not to show anything. */
+    struct wl_buffer *buffer = client_flat_buffer(shm, "test-inhibitor", width, height, 0x80808080u);
     if (buffer == NULL) return 1;
     wl_surface_attach(surface, buffer, 0, 0);
     wl_surface_commit(surface);

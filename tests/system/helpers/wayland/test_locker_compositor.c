@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <wayland-server.h>
 
+#include "server.h"
 #include "wlr-layer-shell-unstable-v1-server-protocol.h"
 #include "xdg-output-unstable-v1-server-protocol.h"
 
@@ -158,12 +159,8 @@ static void unlink_callback(struct wl_resource *callback) { wl_list_remove(wl_re
 
 static void surface_frame(struct wl_client *c, struct wl_resource *resource, uint32_t id) {
     struct surface *surface = wl_resource_get_user_data(resource);
-    struct wl_resource *callback = wl_resource_create(c, &wl_callback_interface, 1, id);
-    if (callback == NULL) {
-        wl_client_post_no_memory(c);
-        return;
-    }
-    wl_resource_set_implementation(callback, NULL, NULL, unlink_callback);
+    struct wl_resource *callback = server_resource(c, &wl_callback_interface, 1, id, NULL, NULL, unlink_callback);
+    if (callback == NULL) return;
     wl_list_insert(surface->frames.prev, wl_resource_get_link(callback));
 }
 
@@ -267,15 +264,15 @@ static void free_surface(struct wl_resource *resource) {
 
 static void create_surface(struct wl_client *c, struct wl_resource *resource, uint32_t id) {
     struct surface *surface = calloc(1, sizeof *surface);
-    if (surface != NULL) surface->resource = wl_resource_create(c, &wl_surface_interface, wl_resource_get_version(resource), id);
-    if (surface == NULL || surface->resource == NULL) {
-        free(surface);
+    if (surface == NULL) {
         wl_client_post_no_memory(c);
         return;
     }
     wl_list_init(&surface->frames);
     surface->pending_scale = surface->scale = 1;
-    wl_resource_set_implementation(surface->resource, &surface_requests, surface, free_surface);
+    surface->resource = server_resource(c, &wl_surface_interface, wl_resource_get_version(resource), id,
+                                        &surface_requests, surface, free_surface);
+    if (surface->resource == NULL) free(surface);
 }
 
 static const struct wl_region_interface region_requests = {
@@ -285,12 +282,7 @@ static const struct wl_region_interface region_requests = {
 };
 
 static void create_region(struct wl_client *c, struct wl_resource *resource, uint32_t id) {
-    struct wl_resource *region = wl_resource_create(c, &wl_region_interface, wl_resource_get_version(resource), id);
-    if (region == NULL) {
-        wl_client_post_no_memory(c);
-        return;
-    }
-    wl_resource_set_implementation(region, &region_requests, NULL, NULL);
+    server_resource(c, &wl_region_interface, wl_resource_get_version(resource), id, &region_requests, NULL, NULL);
 }
 
 static const struct wl_compositor_interface compositor_requests = {
@@ -300,12 +292,7 @@ static const struct wl_compositor_interface compositor_requests = {
 
 static void bind_compositor(struct wl_client *c, void *data, uint32_t version, uint32_t id) {
     (void)data;
-    struct wl_resource *resource = wl_resource_create(c, &wl_compositor_interface, (int)version, id);
-    if (resource == NULL) {
-        wl_client_post_no_memory(c);
-        return;
-    }
-    wl_resource_set_implementation(resource, &compositor_requests, NULL, NULL);
+    server_resource(c, &wl_compositor_interface, (int)version, id, &compositor_requests, NULL, NULL);
 }
 
 /* --- wl_output and xdg-output ---------------------------------------------------------- */
@@ -315,12 +302,8 @@ static const struct wl_output_interface output_requests = {.release = release_ou
 
 static void bind_output(struct wl_client *c, void *data, uint32_t version, uint32_t id) {
     struct output *output = data;
-    struct wl_resource *resource = wl_resource_create(c, &wl_output_interface, (int)version, id);
-    if (resource == NULL) {
-        wl_client_post_no_memory(c);
-        return;
-    }
-    wl_resource_set_implementation(resource, &output_requests, output, NULL);
+    struct wl_resource *resource = server_resource(c, &wl_output_interface, (int)version, id, &output_requests, output, NULL);
+    if (resource == NULL) return;
     wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "locker output",
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, output->width, output->height, 60000);
@@ -334,12 +317,8 @@ static const struct zxdg_output_v1_interface xdg_output_requests = {.destroy = d
 static void get_xdg_output(struct wl_client *c, struct wl_resource *resource, uint32_t id, struct wl_resource *wl_output) {
     struct output *output = output_of(wl_output);
     const int version = wl_resource_get_version(resource);
-    struct wl_resource *xdg = wl_resource_create(c, &zxdg_output_v1_interface, version, id);
-    if (xdg == NULL) {
-        wl_client_post_no_memory(c);
-        return;
-    }
-    wl_resource_set_implementation(xdg, &xdg_output_requests, output, NULL);
+    struct wl_resource *xdg = server_resource(c, &zxdg_output_v1_interface, version, id, &xdg_output_requests, output, NULL);
+    if (xdg == NULL) return;
     zxdg_output_v1_send_logical_position(xdg, output == &outputs[0] ? 0 : outputs[0].width / outputs[0].scale, 0);
     zxdg_output_v1_send_logical_size(xdg, output->width / output->scale, output->height / output->scale);
     if (version >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) zxdg_output_v1_send_name(xdg, output->name);
@@ -354,12 +333,7 @@ static const struct zxdg_output_manager_v1_interface xdg_output_manager_requests
 
 static void bind_xdg_output_manager(struct wl_client *c, void *data, uint32_t version, uint32_t id) {
     (void)data;
-    struct wl_resource *resource = wl_resource_create(c, &zxdg_output_manager_v1_interface, (int)version, id);
-    if (resource == NULL) {
-        wl_client_post_no_memory(c);
-        return;
-    }
-    wl_resource_set_implementation(resource, &xdg_output_manager_requests, NULL, NULL);
+    server_resource(c, &zxdg_output_manager_v1_interface, (int)version, id, &xdg_output_manager_requests, NULL, NULL);
 }
 
 /* --- the layer shell ------------------------------------------------------------------- */
@@ -420,17 +394,19 @@ static void get_layer_surface(struct wl_client *c, struct wl_resource *resource,
         return;
     }
     struct layer_surface *layer = calloc(1, sizeof *layer);
-    if (layer != NULL)
-        layer->resource = wl_resource_create(c, &zwlr_layer_surface_v1_interface, wl_resource_get_version(resource), id);
-    if (layer == NULL || layer->resource == NULL) {
-        free(layer);
+    if (layer == NULL) {
         wl_client_post_no_memory(c);
+        return;
+    }
+    layer->resource = server_resource(c, &zwlr_layer_surface_v1_interface, wl_resource_get_version(resource), id,
+                                      &layer_surface_requests, layer, free_layer_surface);
+    if (layer->resource == NULL) {
+        free(layer);
         return;
     }
     layer->surface = surface;
     layer->output = output_of(output_resource);
     surface->layer = layer;
-    wl_resource_set_implementation(layer->resource, &layer_surface_requests, layer, free_layer_surface);
 }
 
 static const struct zwlr_layer_shell_v1_interface layer_shell_requests = {
@@ -440,12 +416,7 @@ static const struct zwlr_layer_shell_v1_interface layer_shell_requests = {
 
 static void bind_layer_shell(struct wl_client *c, void *data, uint32_t version, uint32_t id) {
     (void)data;
-    struct wl_resource *resource = wl_resource_create(c, &zwlr_layer_shell_v1_interface, (int)version, id);
-    if (resource == NULL) {
-        wl_client_post_no_memory(c);
-        return;
-    }
-    wl_resource_set_implementation(resource, &layer_shell_requests, NULL, NULL);
+    server_resource(c, &zwlr_layer_shell_v1_interface, (int)version, id, &layer_shell_requests, NULL, NULL);
 }
 
 /* --- the run: frame ticks and the checks ---------------------------------------------- */

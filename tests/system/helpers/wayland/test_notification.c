@@ -10,15 +10,12 @@
  *   show   the notification is drawn (mapped)
  *   hide   it is taken down again (unmapped)
  * It ends at the end of its input, or when the compositor goes. */
-#define _GNU_SOURCE /* memfd_create */
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
+#include "client.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 enum { width = 240, height = 80 };
@@ -27,27 +24,13 @@ static const uint32_t colour = 0xffd0a020; /* amber: no saver picture is ever on
 static struct wl_compositor *compositor;
 static struct wl_shm *shm;
 static struct zwlr_layer_shell_v1 *layer_shell;
+static const struct client_global globals[] = {
+    {&wl_compositor_interface, 1, (void **)&compositor},
+    {&wl_shm_interface, 1, (void **)&shm},
+    {&zwlr_layer_shell_v1_interface, 1, (void **)&layer_shell},
+    {NULL, 0, NULL},
+};
 static int configured;
-
-static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
-                      uint32_t version) {
-    (void)data;
-    (void)version;
-    if (strcmp(interface, wl_compositor_interface.name) == 0)
-        compositor = wl_registry_bind(registry, name, &wl_compositor_interface, 1);
-    else if (strcmp(interface, wl_shm_interface.name) == 0)
-        shm = wl_registry_bind(registry, name, &wl_shm_interface, 1);
-    else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
-        layer_shell = wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1);
-}
-
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {.global = on_global, .global_remove = on_global_remove};
 
 static void on_configure(void *data, struct zwlr_layer_surface_v1 *surface, uint32_t serial, uint32_t w, uint32_t h) {
     (void)data;
@@ -65,34 +48,15 @@ static void on_closed(void *data, struct zwlr_layer_surface_v1 *surface) {
 
 static const struct zwlr_layer_surface_v1_listener layer_listener = {.configure = on_configure, .closed = on_closed};
 
-static struct wl_buffer *amber_buffer(void) {
-    const int stride = width * 4, bytes = stride * height;
-    const int fd = memfd_create("test-notification", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, bytes) != 0) return NULL;
-    uint32_t *pixels = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) return NULL;
-    for (int i = 0; i < width * height; ++i) pixels[i] = colour;
-    struct wl_shm_pool *pool = wl_shm_create_pool(shm, fd, bytes);
-    struct wl_buffer *buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
-
 int main(int argc, char **argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: test_notification X Y\n");
         return 2;
     }
     const int x = atoi(argv[1]), y = atoi(argv[2]);
-    struct wl_display *display = wl_display_connect(NULL);
-    if (display == NULL) {
-        fprintf(stderr, "test_notification: no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
+    struct wl_registry *registry = NULL;
+    struct wl_display *display = client_connect("test_notification", globals, &registry);
+    if (display == NULL) return 1;
     if (compositor == NULL || shm == NULL || layer_shell == NULL) {
         fprintf(stderr, "test_notification: the compositor offers no layer shell\n");
         return 1;
@@ -108,7 +72,7 @@ int main(int argc, char **argv) {
     wl_surface_commit(surface);
     while (!configured)
         if (wl_display_dispatch(display) < 0) return 1;
-    struct wl_buffer *buffer = amber_buffer();
+    struct wl_buffer *buffer = client_flat_buffer(shm, "test-notification", width, height, colour);
     if (buffer == NULL) return 1;
     printf("ready\n");
     fflush(stdout);

@@ -9,28 +9,16 @@
 #include <time.h>
 #include <wayland-client.h>
 
+#include "client.h"
 #include "virtual-pointer-unstable-v1-client-protocol.h"
 
 static struct wl_seat *seat;
 static struct zwlr_virtual_pointer_manager_v1 *manager;
-
-static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
-                      uint32_t version) {
-    (void)data;
-    (void)version;
-    if (strcmp(interface, wl_seat_interface.name) == 0 && seat == NULL)
-        seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
-    else if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
-        manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
-}
-
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
+static const struct client_global globals[] = {
+    {&wl_seat_interface, 1, (void **)&seat},
+    {&zwlr_virtual_pointer_manager_v1_interface, 1, (void **)&manager},
+    {NULL, 0, NULL},
+};
 
 static uint32_t now_ms(void) {
     struct timespec t;
@@ -39,14 +27,9 @@ static uint32_t now_ms(void) {
 }
 
 int main(void) {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (display == NULL) {
-        fprintf(stderr, "test_pointer: no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
+    struct wl_registry *registry = NULL;
+    struct wl_display *display = client_connect("test_pointer", globals, &registry);
+    if (display == NULL) return 1;
     if (manager == NULL) {
         fprintf(stderr, "test_pointer: the compositor offers no virtual pointer\n");
         return 1;

@@ -7,13 +7,16 @@
  *   active      the lock screen comes up
  *   inactive    it goes (the user unlocked)
  * answering "done" after each. It ends at the end of its input. */
-#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
+
+#include "bus_stand_in.h"
 
 static int active;
+static const char *service;
+static const char *paths[2];
+static int path_count;
 
 static int get_active(sd_bus_message *m, void *data, sd_bus_error *error) {
     (void)data;
@@ -28,46 +31,27 @@ static const sd_bus_vtable vtable[] = {
     SD_BUS_VTABLE_END,
 };
 
+static void on_line(sd_bus *bus, const char *line) {
+    if (strncmp(line, "active", 6) == 0) active = 1;
+    else if (strncmp(line, "inactive", 8) == 0) active = 0;
+    /* KDE's sends it on each of its paths, as Qt does for an object at two. */
+    for (int i = 0; i < path_count; ++i) sd_bus_emit_signal(bus, paths[i], service, "ActiveChanged", "b", active);
+}
+
 int main(int argc, char **argv) {
     const int kde = argc == 2 && strcmp(argv[1], "kde") == 0;
     if (argc != 2 || (!kde && strcmp(argv[1], "gnome") != 0)) {
         fprintf(stderr, "usage: test_screensaver gnome|kde\n");
         return 2;
     }
-    const char *const service = kde ? "org.freedesktop.ScreenSaver" : "org.gnome.ScreenSaver";
-    const char *const paths[2] = {kde ? "/org/freedesktop/ScreenSaver" : "/org/gnome/ScreenSaver",
-                                  kde ? "/ScreenSaver" : NULL};
-    sd_bus *bus = NULL;
+    service = kde ? "org.freedesktop.ScreenSaver" : "org.gnome.ScreenSaver";
+    paths[0] = kde ? "/org/freedesktop/ScreenSaver" : "/org/gnome/ScreenSaver";
+    paths[1] = "/ScreenSaver";
+    path_count = kde ? 2 : 1;
     sd_bus_slot *slots[2] = {NULL, NULL};
-    int r = sd_bus_open_user(&bus);
-    for (int i = 0; i < 2 && r >= 0 && paths[i] != NULL; ++i)
-        r = sd_bus_add_object_vtable(bus, &slots[i], paths[i], service, vtable, NULL);
-    if (r >= 0) r = sd_bus_request_name(bus, service, 0);
-    if (r < 0) {
-        fprintf(stderr, "test_screensaver: cannot serve %s on the session bus: %s\n", service, strerror(-r));
-        return 1;
-    }
-    printf("ready\n");
-    fflush(stdout);
-    char line[64];
-    for (;;) {
-        while ((r = sd_bus_process(bus, NULL)) > 0) {}
-        if (r < 0) break;
-        struct pollfd fds[2] = {{sd_bus_get_fd(bus), (short)sd_bus_get_events(bus), 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) break;
-        if (fds[1].revents != 0) {
-            if (fgets(line, sizeof line, stdin) == NULL) break;
-            if (strncmp(line, "active", 6) == 0) active = 1;
-            else if (strncmp(line, "inactive", 8) == 0) active = 0;
-            /* KDE's sends it on each of its paths, as Qt does for an object at two. */
-            for (int i = 0; i < 2 && paths[i] != NULL; ++i)
-                sd_bus_emit_signal(bus, paths[i], service, "ActiveChanged", "b", active);
-            sd_bus_flush(bus);
-            printf("done\n");
-            fflush(stdout);
-        }
-    }
-    for (int i = 0; i < 2; ++i) sd_bus_slot_unref(slots[i]);
-    sd_bus_flush_close_unref(bus);
+    sd_bus *bus = bus_stand_in_serve("test_screensaver", service, paths, path_count, vtable, slots);
+    if (bus == NULL) return 1;
+    bus_stand_in_run(bus, on_line);
+    bus_stand_in_close(bus, slots, path_count);
     return 0;
 }

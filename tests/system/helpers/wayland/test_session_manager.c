@@ -6,12 +6,11 @@
  *   inhibit     an inhibitor of idle (flag 8) comes, as a video player's would
  *   uninhibit   it goes
  * answering "done" after each. It ends at the end of its input. */
-#include <poll.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
+
+#include "bus_stand_in.h"
 
 static const char *const path = "/org/gnome/SessionManager";
 static const char *const interface = "org.gnome.SessionManager";
@@ -54,35 +53,16 @@ static void set_inhibited(sd_bus *bus, int on) {
     sd_bus_emit_properties_changed(bus, path, interface, "InhibitedActions", NULL);
 }
 
+static void on_line(sd_bus *bus, const char *line) {
+    if (strncmp(line, "inhibit", 7) == 0) set_inhibited(bus, 1);
+    else if (strncmp(line, "uninhibit", 9) == 0) set_inhibited(bus, 0);
+}
+
 int main(void) {
-    sd_bus *bus = NULL;
     sd_bus_slot *slot = NULL;
-    int r = sd_bus_open_user(&bus);
-    if (r >= 0) r = sd_bus_add_object_vtable(bus, &slot, path, interface, vtable, NULL);
-    if (r >= 0) r = sd_bus_request_name(bus, interface, 0);
-    if (r < 0) {
-        fprintf(stderr, "test_session_manager: cannot serve %s on the session bus: %s\n", interface, strerror(-r));
-        return 1;
-    }
-    printf("ready\n");
-    fflush(stdout);
-    char line[64];
-    FILE *in = stdin;
-    for (;;) {
-        while ((r = sd_bus_process(bus, NULL)) > 0) {}
-        if (r < 0) break;
-        struct pollfd fds[2] = {{sd_bus_get_fd(bus), (short)sd_bus_get_events(bus), 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) break;
-        if (fds[1].revents != 0) {
-            if (fgets(line, sizeof line, in) == NULL) break;
-            if (strncmp(line, "inhibit", 7) == 0) set_inhibited(bus, 1);
-            else if (strncmp(line, "uninhibit", 9) == 0) set_inhibited(bus, 0);
-            sd_bus_flush(bus);
-            printf("done\n");
-            fflush(stdout);
-        }
-    }
-    sd_bus_slot_unref(slot);
-    sd_bus_flush_close_unref(bus);
+    sd_bus *bus = bus_stand_in_serve("test_session_manager", interface, &path, 1, vtable, &slot);
+    if (bus == NULL) return 1;
+    bus_stand_in_run(bus, on_line);
+    bus_stand_in_close(bus, &slot, 1);
     return 0;
 }
