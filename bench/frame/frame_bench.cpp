@@ -145,6 +145,10 @@ std::vector<int> threadRows(int cores) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
+    // A second argument, a width such as 1920, measures that size only, and a third one
+    // thread count only besides the one-thread row: a profiler then sees one case.
+    const int onlyWidth = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int onlyThreads = argc > 3 ? std::atoi(argv[3]) : 0;
     createObjectPools();
     const int cores = configureRenderPool(0);
     std::printf("%-10s %3s %9s %7s %12s %7s %8s %8s %8s %7s %7s %7s %9s\n", "size", "thr", "simulate", "cache",
@@ -152,10 +156,12 @@ int main(int argc, char** argv) {
     const int sizes[3][2] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
     Result at4k{};
     for (const auto& s : sizes) {
+        if (onlyWidth != 0 && s[0] != onlyWidth) continue;
         // The largest picture costs four times the middle one: fewer frames keep the run short.
         const int n = s[0] > 4000 ? std::max(5, frames / 2) : frames;
         double oneThreadCpu = 0.0;
         for (const int threads : threadRows(cores)) {
+            if (onlyThreads != 0 && threads != 1 && threads != onlyThreads) continue;
             configureRenderPool(threads);
             const Result r = measure(s[0], s[1], n);
             if (threads == 1) oneThreadCpu = r.cpu;

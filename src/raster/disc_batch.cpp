@@ -25,15 +25,15 @@ void queueDiscIn(int part, int x, int y, float r, Pixel colour, BlendMode mode) 
     const std::int64_t top = std::max<std::int64_t>(static_cast<std::int64_t>(y) - reach, 0);
     const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + reach, viewHeight - 1);
     if (top > bottom) return;  // no row of the view
-    const QueuedDisc d{x, y, r, colour, mode, static_cast<int>(top), static_cast<int>(bottom)};
+    const QueuedDisc d{x, y, r, colour, mode};
     DiscBatch& b = discBatch;
     auto& bands = b.parts[static_cast<std::size_t>(part)].bandDiscs;
     if (b.bandCount <= 1) {
         bands[0].push_back(d);
         return;
     }
-    const int last = b.bandOfRow[static_cast<std::size_t>(d.bottom)];
-    for (int band = b.bandOfRow[static_cast<std::size_t>(d.top)]; band <= last; ++band)
+    const int last = b.bandOfRow[static_cast<std::size_t>(bottom)];
+    for (int band = b.bandOfRow[static_cast<std::size_t>(top)]; band <= last; ++band)
         bands[static_cast<std::size_t>(band)].push_back(d);
 }
 
