@@ -8,6 +8,8 @@
 // buffer, measured in the same run. The frame is drawn as the renderer and the X hack
 // draw it, straight into the window's picture, so its present has nothing to copy; the
 // copy column gives what a present that copies the frame out (the desktop window's) adds.
+//   glimmerset_frame_bench [FRAMES [WIDTH [THREADS]]]: WIDTH one size only, THREADS one
+//   thread row beside the one-thread row (for a profiler).
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -174,7 +176,7 @@ int main(int argc, char** argv) {
                 " frame of all threads; cpu/1 = that against the one-thread row of the same size; fill = one plain single-threaded fill of the same buffer in the same run;\n"
                 " copy = one plain copy of the frame into a window picture, which a copying present adds)\n",
                 frames, std::max(5, frames / 2));
-    std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);
+    if (at4k.fill > 0.0) std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);
     stopRenderPool();
     return 0;
 }

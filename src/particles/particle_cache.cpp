@@ -200,6 +200,11 @@ void queueParticleDiscsInOrder() {
     }
 }
 
+// A thread is woken to shape discs only for this many entries (about 0.17 ms of work
+// here); the parts it shapes are read by the threads that draw, on other cores, so every
+// shaping thread adds to that traffic too.
+constexpr int kEntriesPerShapingThread = 6144;
+
 // How one part of the draw order went when shaped on its own.
 struct ShapedPart {
     bool stopped;     // reached the near plane with depth order on: nothing after it is drawn
@@ -254,7 +259,7 @@ void queueParticleDiscs() {
         return out;
     };
     auto job = [&](int part) { shaped[static_cast<std::size_t>(part)] = shapePart(part); };
-    parallelFor(parts, job);
+    parallelFor(parts, job, renderThreadsFor(entries, kEntriesPerShapingThread));
     int lastBrush = -1;
     for (int part = 0; part < parts; ++part) {
         const ShapedPart& p = shaped[static_cast<std::size_t>(part)];

@@ -43,11 +43,21 @@ namespace {
 
 void drawQueued(const QueuedDisc& d) { drawDisc(d.x, d.y, d.radius, d.colour, d.mode); }
 
-// Bands for the disc pass: the pool's usual cut, or, when the clear or fade rides along,
-// bands of about kCachedBandBytes so that a band is still in cache when its discs come.
+// A thread is woken to draw only for this many pixels of the view (about 0.3 ms of the
+// clear and the discs here). The bands are cut for the threads that draw: every band
+// edge a disc crosses costs that disc a second set-up, and each band's discs are copies.
+constexpr long long kPixelsPerDrawingThread = 1 << 20;
+int discDrawThreads(int rows) {
+    return renderThreadsFor(static_cast<long long>(rows) * viewWidth, kPixelsPerDrawingThread);
+}
+
+// Bands for the disc pass: four per drawing thread so uneven bands even out, none under 8
+// rows; or, when the clear or fade rides along, bands of about kCachedBandBytes so that a
+// band is still in cache when its discs come.
 constexpr long long kCachedBandBytes = 2 << 20;  // measured: 1 to 4 MiB do best here
 int discBandCount(int rows) {
-    const int usual = bandCountFor(rows);
+    const int threads = discDrawThreads(rows);
+    const int usual = threads <= 1 || rows < 16 ? 1 : std::clamp(rows / 8, 1, 4 * threads);
     if (!bandWorkHeld() || rows < 16) return usual;
     const long long bytes = static_cast<long long>(rows) * viewWidth * 4;
     const long long cached = std::min<long long>((bytes + kCachedBandBytes - 1) / kCachedBandBytes, rows / 8);
@@ -109,7 +119,7 @@ void drawDiscBatch() {
             drawBand(band);
             clearDiscRowWindow();
         };
-        parallelFor(count, job);
+        parallelFor(count, job, discDrawThreads(rows));
         dropHeldBandWork();
     }
     b.partCount = 0;  // drawn: nothing is left in the queue
