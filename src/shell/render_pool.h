@@ -10,8 +10,9 @@
 // frames when a live run's count changes (shell/thread_pacing.h), with one thread fewer
 // than the threads it is asked for: the caller is the last one. Each thread takes its own
 // share of every batch first, so it keeps the same bands and slices frame after frame.
-// Its threads sleep on a condition between batches, never spin, and are stopped
-// cooperatively: asked to stop, woken, joined.
+// A batch takes only the threads its work is worth (renderThreadsFor): the others are
+// not woken for it. Its threads sleep on a condition each between batches, never spin,
+// and are stopped cooperatively: asked to stop, woken, joined.
 // A pool of one thread has no threads at all and runs every batch inline, in job order:
 // the single-threaded path is the same code with one band.
 //
