@@ -43,10 +43,10 @@ namespace {
 
 void drawQueued(const QueuedDisc& d) { drawDisc(d.x, d.y, d.radius, d.colour, d.mode); }
 
-// A thread is woken to draw only for this many pixels of the view (about 0.3 ms of the
+// A thread is woken to draw only for this many pixels of the view (about 0.5 ms of the
 // clear and the discs here). The bands are cut for the threads that draw: every band
 // edge a disc crosses costs that disc a second set-up, and each band's discs are copies.
-constexpr long long kPixelsPerDrawingThread = 1 << 20;
+constexpr long long kPixelsPerDrawingThread = 3 << 19;  // 1.5 Mi
 int discDrawThreads(int rows) {
     return renderThreadsFor(static_cast<long long>(rows) * viewWidth, kPixelsPerDrawingThread);
 }
