@@ -109,8 +109,10 @@ void drawDiscBatch() {
         // drawn last are the ones most likely still in cache, so the next frame starts
         // with them. On several, each thread keeps drawing its own bands (the pool gives
         // every thread the same share of a batch each time), still in its core's cache.
+        // A frame too small for a second drawing thread is drawn on one, whatever the pool.
+        const int drawing = discDrawThreads(rows);
         static bool reversed = false;
-        reversed = !reversed && renderPoolThreads() <= 1;
+        reversed = !reversed && drawing <= 1;
         auto job = [&](int index) {
             const int band = reversed ? count - 1 - index : index;
             const RowBand r = bandOf(rows, count, band);
@@ -119,7 +121,7 @@ void drawDiscBatch() {
             drawBand(band);
             clearDiscRowWindow();
         };
-        parallelFor(count, job, discDrawThreads(rows));
+        parallelFor(count, job, drawing);
         dropHeldBandWork();
     }
     b.partCount = 0;  // drawn: nothing is left in the queue
