@@ -8,6 +8,8 @@
 // buffer, measured in the same run. The frame is drawn as the renderer and the X hack
 // draw it, straight into the window's picture, so its present has nothing to copy; the
 // copy column gives what a present that copies the frame out (the desktop window's) adds.
+//   glimmerset_frame_bench [FRAMES [WIDTH [THREADS]]]: WIDTH one size only, THREADS one
+//   thread row beside the one-thread row (for a profiler).
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -145,6 +147,10 @@ std::vector<int> threadRows(int cores) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
+    // A second argument, a width such as 1920, measures that size only, and a third one
+    // thread count only besides the one-thread row: a profiler then sees one case.
+    const int onlyWidth = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int onlyThreads = argc > 3 ? std::atoi(argv[3]) : 0;
     createObjectPools();
     const int cores = configureRenderPool(0);
     std::printf("%-10s %3s %9s %7s %12s %7s %8s %8s %8s %7s %7s %7s %9s\n", "size", "thr", "simulate", "cache",
@@ -152,10 +158,12 @@ int main(int argc, char** argv) {
     const int sizes[3][2] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
     Result at4k{};
     for (const auto& s : sizes) {
+        if (onlyWidth != 0 && s[0] != onlyWidth) continue;
         // The largest picture costs four times the middle one: fewer frames keep the run short.
         const int n = s[0] > 4000 ? std::max(5, frames / 2) : frames;
         double oneThreadCpu = 0.0;
         for (const int threads : threadRows(cores)) {
+            if (onlyThreads != 0 && threads != 1 && threads != onlyThreads) continue;
             configureRenderPool(threads);
             const Result r = measure(s[0], s[1], n);
             if (threads == 1) oneThreadCpu = r.cpu;
@@ -168,7 +176,7 @@ int main(int argc, char** argv) {
                 " frame of all threads; cpu/1 = that against the one-thread row of the same size; fill = one plain single-threaded fill of the same buffer in the same run;\n"
                 " copy = one plain copy of the frame into a window picture, which a copying present adds)\n",
                 frames, std::max(5, frames / 2));
-    std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);
+    if (at4k.fill > 0.0) std::printf("frame 3840x2160: %.2f ms, %.1fx fill\n", at4k.frame, at4k.frame / at4k.fill);
     stopRenderPool();
     return 0;
 }

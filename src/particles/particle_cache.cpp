@@ -200,6 +200,11 @@ void queueParticleDiscsInOrder() {
     }
 }
 
+// A thread is woken to shape discs only for this many entries (about 0.17 ms of work
+// here); the parts it shapes are read by the threads that draw, on other cores, so every
+// shaping thread adds to that traffic too.
+constexpr int kEntriesPerShapingThread = 6144;
+
 // How one part of the draw order went when shaped on its own.
 struct ShapedPart {
     bool stopped;     // reached the near plane with depth order on: nothing after it is drawn
@@ -223,8 +228,10 @@ void queueParticleDiscs() {
     beginDiscParts(parts);
     static std::vector<ShapedPart> shaped;
     shaped.assign(static_cast<std::size_t>(parts), ShapedPart{false, false, -1});
-    auto job = [&, entries, parts](int part) {
-        ShapedPart& out = shaped[static_cast<std::size_t>(part)];
+    // A part works on a ShapedPart of its own and writes it out once at its end: the parts'
+    // records share cache lines, and a store per brush would bounce them between the cores.
+    auto shapePart = [&pc, entries, parts](int part) {
+        ShapedPart out{false, false, -1};
         const int end = static_cast<int>(static_cast<long long>(entries) * (part + 1) / parts);
         BrushDisc disc;
         for (int i = static_cast<int>(static_cast<long long>(entries) * part / parts); i < end; ++i) {
@@ -237,20 +244,22 @@ void queueParticleDiscs() {
                 if (refused) break;
                 if (!brush) {
                     out.needsPlain = true;
-                    return;
+                    return out;
                 }
                 out.lastBrush = b;
                 const BrushOutcome outcome = brush->shape(view, e.size, e.colour, e.intensity, disc);
                 if (outcome == BrushOutcome::Disc) queueDiscIn(part, disc.x, disc.y, disc.radius, disc.colour, disc.mode);
                 if (outcome == BrushOutcome::NearPlane && depthSort != 0) {
                     out.stopped = true;
-                    return;
+                    return out;
                 }
                 b = brush->next;
             } while (b != kChainEnd);
         }
+        return out;
     };
-    parallelFor(parts, job);
+    auto job = [&](int part) { shaped[static_cast<std::size_t>(part)] = shapePart(part); };
+    parallelFor(parts, job, renderThreadsFor(entries, kEntriesPerShapingThread));
     int lastBrush = -1;
     for (int part = 0; part < parts; ++part) {
         const ShapedPart& p = shaped[static_cast<std::size_t>(part)];

@@ -57,6 +57,9 @@ void stepParticles(ParticleSystem& system, int first, int end) {
 
 // Below this a slice is not worth a thread.
 constexpr int kParticlesPerSlice = 1024;
+// A thread is woken for the step only for this many particles (about 0.17 ms of work
+// here): for fewer, its wake-up and parking would cost more than its share saves.
+constexpr int kParticlesPerThread = 16384;
 
 }  // namespace
 
@@ -77,7 +80,7 @@ void simulate(ParticleSystem& system) {
     };
     takeWandererLanes(passLanes);
     lanesInPass = &passLanes;
-    parallelFor(slices, slice);
+    parallelFor(slices, slice, renderThreadsFor(n, kParticlesPerThread));
     lanesInPass = nullptr;
     // As after one pass over all of them: the last particle is the current one.
     if (n > 0) system.selectParticle(n - 1);

@@ -25,15 +25,15 @@ void queueDiscIn(int part, int x, int y, float r, Pixel colour, BlendMode mode) 
     const std::int64_t top = std::max<std::int64_t>(static_cast<std::int64_t>(y) - reach, 0);
     const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + reach, viewHeight - 1);
     if (top > bottom) return;  // no row of the view
-    const QueuedDisc d{x, y, r, colour, mode, static_cast<int>(top), static_cast<int>(bottom)};
+    const QueuedDisc d{x, y, r, colour, mode};
     DiscBatch& b = discBatch;
     auto& bands = b.parts[static_cast<std::size_t>(part)].bandDiscs;
     if (b.bandCount <= 1) {
         bands[0].push_back(d);
         return;
     }
-    const int last = b.bandOfRow[static_cast<std::size_t>(d.bottom)];
-    for (int band = b.bandOfRow[static_cast<std::size_t>(d.top)]; band <= last; ++band)
+    const int last = b.bandOfRow[static_cast<std::size_t>(bottom)];
+    for (int band = b.bandOfRow[static_cast<std::size_t>(top)]; band <= last; ++band)
         bands[static_cast<std::size_t>(band)].push_back(d);
 }
 
@@ -43,11 +43,21 @@ namespace {
 
 void drawQueued(const QueuedDisc& d) { drawDisc(d.x, d.y, d.radius, d.colour, d.mode); }
 
-// Bands for the disc pass: the pool's usual cut, or, when the clear or fade rides along,
-// bands of about kCachedBandBytes so that a band is still in cache when its discs come.
+// A thread is woken to draw only for this many pixels of the view (about 0.5 ms of the
+// clear and the discs here). The bands are cut for the threads that draw: every band
+// edge a disc crosses costs that disc a second set-up, and each band's discs are copies.
+constexpr long long kPixelsPerDrawingThread = 3 << 19;  // 1.5 Mi
+int discDrawThreads(int rows) {
+    return renderThreadsFor(static_cast<long long>(rows) * viewWidth, kPixelsPerDrawingThread);
+}
+
+// Bands for the disc pass: four per drawing thread so uneven bands even out, none under 8
+// rows; or, when the clear or fade rides along, bands of about kCachedBandBytes so that a
+// band is still in cache when its discs come.
 constexpr long long kCachedBandBytes = 2 << 20;  // measured: 1 to 4 MiB do best here
 int discBandCount(int rows) {
-    const int usual = bandCountFor(rows);
+    const int threads = discDrawThreads(rows);
+    const int usual = threads <= 1 || rows < 16 ? 1 : std::clamp(rows / 8, 1, 4 * threads);
     if (!bandWorkHeld() || rows < 16) return usual;
     const long long bytes = static_cast<long long>(rows) * viewWidth * 4;
     const long long cached = std::min<long long>((bytes + kCachedBandBytes - 1) / kCachedBandBytes, rows / 8);
@@ -99,8 +109,10 @@ void drawDiscBatch() {
         // drawn last are the ones most likely still in cache, so the next frame starts
         // with them. On several, each thread keeps drawing its own bands (the pool gives
         // every thread the same share of a batch each time), still in its core's cache.
+        // A frame too small for a second drawing thread is drawn on one, whatever the pool.
+        const int drawing = discDrawThreads(rows);
         static bool reversed = false;
-        reversed = !reversed && renderPoolThreads() <= 1;
+        reversed = !reversed && drawing <= 1;
         auto job = [&](int index) {
             const int band = reversed ? count - 1 - index : index;
             const RowBand r = bandOf(rows, count, band);
@@ -109,7 +121,7 @@ void drawDiscBatch() {
             drawBand(band);
             clearDiscRowWindow();
         };
-        parallelFor(count, job);
+        parallelFor(count, job, drawing);
         dropHeldBandWork();
     }
     b.partCount = 0;  // drawn: nothing is left in the queue

@@ -16,7 +16,6 @@ struct QueuedDisc {
     float radius;
     Pixel colour;
     BlendMode mode;
-    int top, bottom;  // the view rows it can touch, clamped to the view (top > bottom: none)
 };
 
 // The queue is cut into parts in drawing order, so that several threads can fill it at

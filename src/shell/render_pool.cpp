@@ -1,11 +1,13 @@
-// render_pool.cpp — a batch of jobs shared by the pool's threads and the caller.
+// render_pool.cpp — a batch of jobs shared by the threads it is worth and the caller.
 //
-// A batch is published under the lock with a new generation number, cut into one home
-// range of job indices per thread; each thread takes the indices of its own range from
-// that range's atomic counter, then helps with the others'. A thread joins a batch only
-// while it has jobs left, and the caller returns only when every job is finished and no
-// thread is still inside the batch, so the next batch can reset the counters without a
-// late thread taking from them.
+// A batch is published under the lock with a new generation number and cut into one home
+// range of job indices per taking part thread; each thread takes the indices of its own
+// range from that range's atomic counter, then helps with the others'. Only the threads
+// a batch takes are woken, each on a condition of its own: waking and parking a thread
+// costs it about as much processor time as a small job, so a thread that is not needed is
+// left asleep. A thread joins a batch only while it has jobs left, and the caller returns
+// only when every job is finished and no thread is still inside the batch, so the next
+// batch can reset the counters without a late thread taking from them.
 #include "shell/render_pool.h"
 
 #include <algorithm>
@@ -17,12 +19,12 @@
 #include <vector>
 
 int renderThreadSetting = 0;
+bool renderBatchesTakeEveryThread = false;
 
 namespace {
 
 struct Pool {
     std::mutex lock;
-    std::condition_variable wake;  // a new batch, or stop
     std::condition_variable idle;  // the batch is finished and every thread has left it
     std::vector<std::thread> threads;
     bool stopping = false;
@@ -32,6 +34,15 @@ struct Pool {
     int jobCount = 0;
     int finished = 0;  // jobs done in this batch
     int inside = 0;    // pool threads working on this batch
+
+    // Each pool thread's own wake-up: the batch it is asked to join comes under the lock.
+    // A condition each, so that a batch wakes exactly the threads it takes, and no thread
+    // it leaves out wakes only to find nothing.
+    struct alignas(64) Seat {
+        std::condition_variable wake;  // asked to join a batch, or stop
+        unsigned asked = 0;            // the generation of the batch it was last asked to join
+    };
+    Seat seats[kMaxRenderThreads];
 
     // Each thread's own share of a batch: the jobs of its home range, taken from that
     // range's counter. Padded to a cache line each, so two threads' counters never share one.
@@ -60,9 +71,10 @@ struct Pool {
         return done;
     }
 
-    // Cuts a batch of `count` jobs into one contiguous home range per thread. Under the lock.
-    void cut(int count) {
-        participants = std::clamp(static_cast<int>(threads.size()) + 1, 1, kMaxRenderThreads);
+    // Cuts a batch of `count` jobs into one contiguous home range for each of `taking`
+    // threads, the caller's first. Under the lock.
+    void cut(int count, int taking) {
+        participants = taking;
         for (int r = 0; r < participants; ++r) {
             homes[r].next.store(static_cast<int>(static_cast<long long>(count) * r / participants),
                                 std::memory_order_relaxed);
@@ -71,13 +83,15 @@ struct Pool {
     }
 
     void threadLoop(int self) {
+        Seat& seat = seats[self - 1];
         unsigned seen = 0;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            wake.wait(held, [&] { return stopping || generation != seen; });
+            seat.wake.wait(held, [&] { return stopping || seat.asked != seen; });
             if (stopping) return;
-            seen = generation;
-            if (finished >= jobCount) continue;  // woke after the batch was done
+            seen = seat.asked;
+            // Woken after that batch was done (a later one did not ask for this thread).
+            if (seen != generation || finished >= jobCount) continue;
             ++inside;
             const auto j = job;
             void* const c = context;
@@ -86,7 +100,7 @@ struct Pool {
             held.lock();
             finished += done;
             --inside;
-            if (finished >= jobCount && inside == 0) idle.notify_all();
+            if (finished >= jobCount && inside == 0) idle.notify_one();
         }
     }
 
@@ -97,7 +111,7 @@ struct Pool {
             std::lock_guard<std::mutex> g(lock);
             stopping = true;
         }
-        wake.notify_all();
+        for (std::size_t i = 0; i < threads.size(); ++i) seats[i].wake.notify_one();
         for (std::thread& t : threads) t.join();
         threads.clear();
         std::lock_guard<std::mutex> g(lock);
@@ -133,9 +147,16 @@ int configureRenderPool(int threads) {
 
 void stopRenderPool() { pool.stop(); }
 
-void runParallel(int jobCount, void (*job)(void*, int), void* context) {
+int renderThreadsFor(long long work, long long workPerThread) {
+    if (renderBatchesTakeEveryThread) return renderPoolThreads();
+    const long long worth = workPerThread > 0 ? (work + workPerThread - 1) / workPerThread : kMaxRenderThreads;
+    return static_cast<int>(std::clamp<long long>(worth, 1, renderPoolThreads()));
+}
+
+void runParallel(int jobCount, void (*job)(void*, int), void* context, int threadsAtMost) {
     if (jobCount <= 0) return;
-    if (pool.threads.empty() || jobCount == 1) {
+    const int taking = std::min({renderPoolThreads(), jobCount, std::max(threadsAtMost, 1)});
+    if (taking <= 1) {
         for (int i = 0; i < jobCount; ++i) job(context, i);
         return;
     }
@@ -145,10 +166,12 @@ void runParallel(int jobCount, void (*job)(void*, int), void* context) {
         pool.context = context;
         pool.jobCount = jobCount;
         pool.finished = 0;
-        pool.cut(jobCount);
+        pool.cut(jobCount, taking);
         ++pool.generation;
+        for (int t = 1; t < taking; ++t) pool.seats[t - 1].asked = pool.generation;
     }
-    pool.wake.notify_all();
+    // Woken after the lock is let go, so that a woken thread does not at once wait for it.
+    for (int t = 1; t < taking; ++t) pool.seats[t - 1].wake.notify_one();
     const int done = pool.work(0, job, context);
     std::unique_lock<std::mutex> held(pool.lock);
     pool.finished += done;

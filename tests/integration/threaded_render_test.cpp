@@ -38,12 +38,16 @@ TEST(ThreadedRender, EveryThreadCountGivesTheSingleThreadedBytes) {
         int lit = 0;
         for (const std::uint32_t p : reference.pixels) lit += (p & 0xFFFFFFu) != 0;
         EXPECT_GT(lit, c.width * c.height / 50) << "the show drew next to nothing";
-        for (const int threads : {2, 3, 7}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads");
-            const auto image = renderShow(c.tuning, c.width, c.height, c.frames, threads);
-            EXPECT_EQ(pictureChecksum(image.pixels), pictureChecksum(reference.pixels));
-            EXPECT_TRUE(image.pixels == reference.pixels);
-        }
+        // Each pass on the threads its work is worth, and on every thread of the pool.
+        for (const bool everyThread : {false, true})
+            for (const int threads : {2, 3, 7}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads" << (everyThread ? ", every one" : ""));
+                renderBatchesTakeEveryThread = everyThread;
+                const auto image = renderShow(c.tuning, c.width, c.height, c.frames, threads);
+                renderBatchesTakeEveryThread = false;
+                EXPECT_EQ(pictureChecksum(image.pixels), pictureChecksum(reference.pixels));
+                EXPECT_TRUE(image.pixels == reference.pixels);
+            }
     }
 }
 

@@ -154,7 +154,9 @@ TEST_F(BuiltScene, DiscsShapedOnSeveralThreadsGiveTheSingleThreadsFrame) {
                 particleCache.drawCache[order[middle].entry].z = nearZ - 10.0f;
             }
             configureRenderPool(threads);
+            renderBatchesTakeEveryThread = true;  // a small frame's discs are shaped on every thread too
             drawParticles();
+            renderBatchesTakeEveryThread = false;
             configureRenderPool(1);
             pictures[threads == 1 ? 0 : 1].assign(frame.base(), frame.base() + frame.pixelCount());
             selected[threads == 1 ? 0 : 1] = currentBrushIndex;

@@ -63,6 +63,43 @@ TEST(RenderPool, JobsRunOnSeveralThreadsAndOneThreadRunsInline) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// A batch runs on no more threads than it is worth, and the rest of the pool stays asleep:
+// not one of its jobs runs on a thread the batch did not take.
+TEST(RenderPool, ABatchTakesNoMoreThreadsThanItIsWorth) {
+    configureRenderPool(6);
+    for (const int most : {1, 2, 4}) {
+        SCOPED_TRACE(most);
+        std::set<std::thread::id> seen;
+        std::mutex m;
+        // Jobs long enough that every woken thread would take some.
+        auto job = [&](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::lock_guard<std::mutex> g(m);
+            seen.insert(std::this_thread::get_id());
+        };
+        parallelFor(24, job, most);
+        EXPECT_LE(seen.size(), static_cast<std::size_t>(most));
+        EXPECT_TRUE(seen.count(std::this_thread::get_id()) == 1) << "the caller takes its share";
+    }
+    configureRenderPool(1);
+}
+
+TEST(RenderPool, ThreadsForAnAmountOfWork) {
+    configureRenderPool(4);
+    struct Case {
+        long long work, perThread;
+        int threads;
+    };
+    const Case cases[] = {{0, 100, 1},   {1, 100, 1},   {100, 100, 1},           {101, 100, 2},
+                          {350, 100, 4}, {5000, 100, 4}, {1LL << 40, 1, 4},      {10, 0, 4}};
+    for (const Case& c : cases) EXPECT_EQ(renderThreadsFor(c.work, c.perThread), c.threads) << c.work << "/" << c.perThread;
+    renderBatchesTakeEveryThread = true;
+    EXPECT_EQ(renderThreadsFor(1, 100), 4);
+    renderBatchesTakeEveryThread = false;
+    configureRenderPool(1);
+    EXPECT_EQ(renderThreadsFor(5000, 100), 1);
+}
+
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Under an address-space limit that leaves room for a few thread stacks only, the pool
 // is made with the threads the system gives, and still runs every job once.
