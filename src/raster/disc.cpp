@@ -3,11 +3,14 @@
 // The arithmetic keeps the precision the show was tuned with: the tiny-disc test in
 // double, the extents and row reaches in single precision, and conversions truncating
 // toward zero. Changing any of it shifts edge coverages and so the look of the particles.
+// The corner coverage of small discs is read from a table made from its formula.
 #include "raster/disc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "raster/disc_geometry.h"
@@ -85,10 +88,67 @@ void setDiscRowWindow(int top, int end) { rowWindow = RowWindow{top, end}; }
 void clearDiscRowWindow() { rowWindow = RowWindow{}; }
 DiscRows discRowWindow() { return DiscRows{rowWindow.top, std::min(rowWindow.end, viewHeight)}; }
 
-int cornerCoverage(float r2) {
+int cornerCoverageByFormula(float r2) {
     if (r2 <= 0.575) return 0;
     const float t = static_cast<float>(std::sqrt(static_cast<double>(r2 - 0.25f)) - 0.5);
     return static_cast<int>(t * t * 200.2765316663493);  // 255π/4
+}
+
+namespace {
+// The formula only rises with r2 (each step in it is monotonic), so over the squared radii
+// drawDisc gives it, 0.575 .. 2.25, it is a staircase: coverage k from the first float
+// threshold[k] on. A grid of cells over that range holds the coverage every float of the
+// cell has at least (the last threshold in an earlier cell); the one or two thresholds a
+// cell can hold are then compared. The table is made from the formula itself at start-up,
+// so it holds this build's very results, with no square root per small disc.
+class CornerTable {
+public:
+    static constexpr float low = 0.575f, high = 2.25f;
+    static int cell(float r2) { return static_cast<int>((r2 - 0.5f) * 256.0f); }
+
+    CornerTable() {
+        top_ = cornerCoverageByFormula(high);
+        for (int k = 1; k <= top_; ++k) threshold_[k] = firstFloatReaching(k);
+        threshold_[top_ + 1] = std::numeric_limits<float>::infinity();
+        for (int k = 1; k <= top_; ++k) {
+            // Every float of a later cell lies above threshold[k] and has coverage k or more.
+            for (int c = cell(threshold_[k]) + 1; c < cellCount; ++c) base_[c] = static_cast<std::uint8_t>(k);
+        }
+    }
+    int coverage(float r2) const {
+        int k = base_[cell(r2)];
+        while (r2 >= threshold_[k + 1]) ++k;
+        return k;
+    }
+
+private:
+    static constexpr int maxCoverage = 255;
+    static constexpr int cellCount = static_cast<int>((high - 0.5f) * 256.0f) + 1;
+
+    // The smallest float above `low` whose coverage is k or more (positive floats order as
+    // their bit patterns); `high` reaches every k up to top_.
+    static float firstFloatReaching(int k) {
+        std::uint32_t lo = std::bit_cast<std::uint32_t>(low), hi = std::bit_cast<std::uint32_t>(high);
+        while (lo < hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (cornerCoverageByFormula(std::bit_cast<float>(mid)) >= k)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return std::bit_cast<float>(lo);
+    }
+
+    int top_ = 0;
+    float threshold_[maxCoverage + 2] = {};
+    std::uint8_t base_[cellCount] = {};
+};
+const CornerTable cornerTable;
+}  // namespace
+
+int cornerCoverage(float r2) {
+    if (r2 > CornerTable::low && r2 <= CornerTable::high) return cornerTable.coverage(r2);
+    return cornerCoverageByFormula(r2);
 }
 
 void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {

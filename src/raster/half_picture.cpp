@@ -3,7 +3,8 @@
 //
 // All three address pixels only through the two views' row tables and stop at the views'
 // own widths and heights, so no view shape, odd size or buffer width can make them reach
-// past a buffer row. The inner loops are plain contiguous walks the compiler vectorises.
+// past a buffer row. The enlargement doubles four pixels a vector into both of its rows;
+// the other inner loops are plain contiguous walks the compiler vectorises.
 // Each output row depends only on source rows, never on another output row, so the rows
 // are shared out in bands on the render pool.
 #include <algorithm>
@@ -11,6 +12,10 @@
 
 #include "raster/bands.h"
 #include "raster/half_resolution.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,6 +26,30 @@ inline Pixel averageUp(Pixel a, Pixel b) { return (a | b) - (((a ^ b) >> 1) & 0x
 // The full view's row `fromBottom` rows above its bottom row.
 inline Pixel* fullRowFromBottom(const ViewValueSet& full, int fromBottom) {
     return full.viewRows[full.viewHeight - 1 - fromBottom];
+}
+
+// Half pixels from `c` on, each doubled into both output rows (`upper` may be null: the
+// view's last odd row). Four at a time through SSE2 where there is SSE2 (the web build's
+// wasm SIMD included): each source vector is read once and stored twice per row, instead
+// of one pixel pair per step and a second pass over the row to copy it upward.
+void doubleInto(const Pixel* src, Pixel* lower, Pixel* upper, int pairs) {
+    int c = 0;
+#if defined(__SSE2__)
+    for (; c + 4 <= pairs; c += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+        const __m128i low = _mm_unpacklo_epi32(v, v), high = _mm_unpackhi_epi32(v, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + 2 * c), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + 2 * c + 4), high);
+        if (upper != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + 2 * c), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + 2 * c + 4), high);
+        }
+    }
+#endif
+    for (; c < pairs; ++c) {
+        lower[2 * c] = lower[2 * c + 1] = src[c];
+        if (upper != nullptr) upper[2 * c] = upper[2 * c + 1] = src[c];
+    }
 }
 
 }  // namespace
@@ -38,13 +67,12 @@ void enlargeHalfPicture(const ViewValueSet& half, const ViewValueSet& full) {
             const int lower = 2 * r;  // full rows 2r and 2r + 1 from the bottom
             const Pixel* src = half.viewRows[h - 1 - r];
             Pixel* dst = fullRowFromBottom(full, lower);
-            for (int c = 0; c < pairs; ++c) {
-                dst[2 * c] = src[c];
-                dst[2 * c + 1] = src[c];
+            Pixel* above = lower + 1 < fullHeight ? fullRowFromBottom(full, lower + 1) : nullptr;
+            doubleInto(src, dst, above, pairs);
+            if (outWidth & 1) {
+                dst[outWidth - 1] = src[pairs];
+                if (above != nullptr) above[outWidth - 1] = src[pairs];
             }
-            if (outWidth & 1) dst[outWidth - 1] = src[pairs];
-            if (lower + 1 < fullHeight)
-                std::memcpy(fullRowFromBottom(full, lower + 1), dst, static_cast<std::size_t>(outWidth) * sizeof(Pixel));
         }
     });
 }

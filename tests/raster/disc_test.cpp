@@ -2,7 +2,9 @@
 // the rule that every pixel of a disc is written exactly once.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
@@ -156,6 +158,22 @@ TEST_F(Discs, CornerCoverage) {
     const std::pair<float, int> cases[] = {{0.7f, 0}, {0.75f, 0}, {0.76f, 1}, {1.0f, 26}, {1.2f, 69}, {1.4f, 130}};
     for (const auto& [r, coverage] : cases) EXPECT_EQ(cornerCoverage(r * r), coverage) << "r " << r;
     EXPECT_EQ(cornerCoverage(0.575f), 0);
+}
+
+// The table gives the formula's coverage for every float from just below its range to
+// just past it, the staircase's every step included.
+TEST_F(Discs, CornerCoverageTableAgreesWithTheFormulaOnEveryFloat) {
+    const std::uint32_t first = std::bit_cast<std::uint32_t>(0.5f), last = std::bit_cast<std::uint32_t>(2.5f);
+    int mismatches = 0;
+    for (std::uint32_t bits = first; bits <= last && mismatches < 5; ++bits) {
+        const float r2 = std::bit_cast<float>(bits);
+        const int table = cornerCoverage(r2), formula = cornerCoverageByFormula(r2);
+        if (table != formula) {
+            ++mismatches;
+            ADD_FAILURE() << "r2 " << r2 << ": table " << table << ", formula " << formula;
+        }
+    }
+    EXPECT_EQ(cornerCoverage(2.25f), 167);
 }
 
 // Over a sweep of radii every pixel is written at most once, the interior is solid with no
