@@ -97,36 +97,43 @@ int cornerCoverageByFormula(float r2) {
 namespace {
 // The formula only rises with r2 (each step in it is monotonic), so over the squared radii
 // drawDisc gives it, 0.575 .. 2.25, it is a staircase: coverage k from the first float
-// threshold[k] on. A grid of cells over that range holds the coverage every float of the
-// cell has at least (the last threshold in an earlier cell); the one or two thresholds a
-// cell can hold are then compared. The table is made from the formula itself at start-up,
-// so it holds this build's very results, with no square root per small disc.
+// threshold[k] on, the steps at least 1/130 apart. A grid of 512 cells a unit holds for
+// each cell the coverage all its floats have at least (that of the last threshold in an
+// earlier cell) and the one threshold the cell may hold, so a small disc's coverage is one
+// comparison, without a square root or a branch. The table is made from the formula at
+// start-up, so it holds this build's very results; a cell that held two thresholds would
+// leave the table unused.
 class CornerTable {
 public:
     static constexpr float low = 0.575f, high = 2.25f;
-    static int cell(float r2) { return static_cast<int>((r2 - 0.5f) * 256.0f); }
+    static int cell(float r2) { return static_cast<int>((r2 - 0.5f) * 512.0f); }
 
     CornerTable() {
-        top_ = cornerCoverageByFormula(high);
-        for (int k = 1; k <= top_; ++k) threshold_[k] = firstFloatReaching(k);
-        threshold_[top_ + 1] = std::numeric_limits<float>::infinity();
-        for (int k = 1; k <= top_; ++k) {
-            // Every float of a later cell lies above threshold[k] and has coverage k or more.
-            for (int c = cell(threshold_[k]) + 1; c < cellCount; ++c) base_[c] = static_cast<std::uint8_t>(k);
+        const int top = cornerCoverageByFormula(high);
+        float threshold[maxCoverage + 2];
+        for (int k = 1; k <= top; ++k) threshold[k] = firstFloatReaching(k);
+        threshold[top + 1] = std::numeric_limits<float>::infinity();
+        int held[cellCount] = {};  // thresholds in each cell
+        for (int k = 1; k <= top; ++k) {
+            if (++held[cell(threshold[k])] > 1) return;  // usable_ stays false
+            // Every float of a later cell lies above threshold[k]: coverage k or more.
+            for (int c = cell(threshold[k]) + 1; c < cellCount; ++c) base_[c] = static_cast<std::uint8_t>(k);
         }
+        for (int c = 0; c < cellCount; ++c) next_[c] = threshold[base_[c] + 1];
+        usable_ = true;
     }
+    bool usable() const { return usable_; }
     int coverage(float r2) const {
-        int k = base_[cell(r2)];
-        while (r2 >= threshold_[k + 1]) ++k;
-        return k;
+        const int c = cell(r2);
+        return base_[c] + (r2 >= next_[c] ? 1 : 0);
     }
 
 private:
     static constexpr int maxCoverage = 255;
-    static constexpr int cellCount = static_cast<int>((high - 0.5f) * 256.0f) + 1;
+    static constexpr int cellCount = static_cast<int>((high - 0.5f) * 512.0f) + 1;
 
     // The smallest float above `low` whose coverage is k or more (positive floats order as
-    // their bit patterns); `high` reaches every k up to top_.
+    // their bit patterns); `high` reaches every k up to the top one.
     static float firstFloatReaching(int k) {
         std::uint32_t lo = std::bit_cast<std::uint32_t>(low), hi = std::bit_cast<std::uint32_t>(high);
         while (lo < hi) {
@@ -139,15 +146,15 @@ private:
         return std::bit_cast<float>(lo);
     }
 
-    int top_ = 0;
-    float threshold_[maxCoverage + 2] = {};
-    std::uint8_t base_[cellCount] = {};
+    bool usable_ = false;
+    std::uint8_t base_[cellCount] = {};  // coverage of the cell's first float
+    float next_[cellCount] = {};         // where the cell's floats reach base + 1
 };
 const CornerTable cornerTable;
 }  // namespace
 
 int cornerCoverage(float r2) {
-    if (r2 > CornerTable::low && r2 <= CornerTable::high) return cornerTable.coverage(r2);
+    if (r2 > CornerTable::low && r2 <= CornerTable::high && cornerTable.usable()) return cornerTable.coverage(r2);
     return cornerCoverageByFormula(r2);
 }
 
