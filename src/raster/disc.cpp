@@ -187,20 +187,20 @@ void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
     const bool whole = (flags & 0x0F) == 0x0F;
 
     const int h = static_cast<int>((reach - static_cast<float>(n)) * 255.0f);
+    if (r < 1.5f) {  // n is 1 here: a plus shape and perhaps its diagonals
+        const int k = cornerCoverage(r * r);
+        if (whole) {  // the commonest disc of all, in one call
+            discRoutines.smallFull(x, y, colour, h, k);
+            return;
+        }
+        discRoutines.axesClipped(x, y, x - n, x + n, y - n, y + n, colour, h, flags);
+        if (k != 0) discRoutines.cornersClipped(x - n, x + n, y - n, y + n, colour, k, flags);
+        return;
+    }
     if (whole)
         discRoutines.axesFull(x, y, x - n, x + n, y - n, y + n, colour, h);
     else
         discRoutines.axesClipped(x, y, x - n, x + n, y - n, y + n, colour, h, flags);
-
-    if (r < 1.5f) {  // n is 1 here: a plus shape and perhaps its diagonals
-        const int k = cornerCoverage(r * r);
-        if (k == 0) return;
-        if (whole)
-            discRoutines.cornersFull(x - n, x + n, y - n, y + n, colour, k);
-        else
-            discRoutines.cornersClipped(x - n, x + n, y - n, y + n, colour, k, flags);
-        return;
-    }
 
     const float r2 = r * r;
     if (whole) {

@@ -45,8 +45,8 @@ void installRecorder() {
     using namespace disc_geometry;
     discRoutines = DiscRoutineTable{&plotPixel<RecordingGroup>,     &axesFull<RecordingGroup>,
                                     &axesClipped<RecordingGroup>,   &cornersFull<RecordingGroup>,
-                                    &cornersClipped<RecordingGroup>, &stepsFull<RecordingGroup>,
-                                    &stepsClipped<RecordingGroup>};
+                                    &cornersClipped<RecordingGroup>, &smallFull<RecordingGroup>,
+                                    &stepsFull<RecordingGroup>,     &stepsClipped<RecordingGroup>};
     currentDiscMode = recordingMode;  // drawDisc keeps a table whose mode is current
 }
 
