@@ -227,10 +227,17 @@ inline void edgedRun(Pixel* p, std::size_t count, Pixel colour, Pixel edge) {
         store4(tail, Op::apply4(load4(tail), last));
         return;
     }
-#endif
+    // Three or four pixels (the small discs): each in a vector of its own, as one lane
+    // holds a pixel's bytes whole, where the plain form takes them channel by channel.
+    const Wide inside = widen(colour), ends = widen(edge);
+    p[0] = narrow(Op::apply4(widen(p[0]), ends));
+    for (std::size_t i = 1; i + 1 < count; ++i) p[i] = narrow(Op::apply4(widen(p[i]), inside));
+    p[count - 1] = narrow(Op::apply4(widen(p[count - 1]), ends));
+#else
     p[0] = Op::apply(p[0], edge);
     for (std::size_t i = 1; i + 1 < count; ++i) p[i] = Op::apply(p[i], colour);
     p[count - 1] = Op::apply(p[count - 1], edge);
+#endif
 }
 
 // Rows `strideBytes` apart (signed: view rows run upward in memory).
