@@ -172,15 +172,18 @@ inline void fillRunPlain(Pixel* dst, Pixel colour, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
 }
 
-// Four pixels per step (SSE2), then the last 0..3 one at a time.
+// Four pixels per step (SSE2), then the last 0..3 one at a time, each in a vector of its
+// own (one lane holds a pixel's bytes whole; the plain form goes channel by channel).
 template <class Op>
 inline void fillRunSse2(Pixel* dst, Pixel colour, std::size_t count) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const Wide wide = _mm_set1_epi32(static_cast<int>(colour));
     for (; i + 4 <= count; i += 4) store4(dst + i, Op::apply4(load4(dst + i), wide));
-#endif
+    for (; i < count; ++i) dst[i] = narrow(Op::apply4(widen(dst[i]), wide));
+#else
     for (; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
+#endif
 }
 
 // Runs of 16 pixels and more go eight at a time where the processor has AVX2: the choice
