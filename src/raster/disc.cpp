@@ -7,9 +7,9 @@
 #include "raster/disc.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -132,18 +132,30 @@ private:
     static constexpr int maxCoverage = 255;
     static constexpr int cellCount = static_cast<int>((high - 0.5f) * 512.0f) + 1;
 
+    // The web build's library has no std::bit_cast.
+    static std::uint32_t bitsOf(float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    }
+    static float floatOf(std::uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+
     // The smallest float above `low` whose coverage is k or more (positive floats order as
     // their bit patterns); `high` reaches every k up to the top one.
     static float firstFloatReaching(int k) {
-        std::uint32_t lo = std::bit_cast<std::uint32_t>(low), hi = std::bit_cast<std::uint32_t>(high);
+        std::uint32_t lo = bitsOf(low), hi = bitsOf(high);
         while (lo < hi) {
             const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (cornerCoverageByFormula(std::bit_cast<float>(mid)) >= k)
+            if (cornerCoverageByFormula(floatOf(mid)) >= k)
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        return std::bit_cast<float>(lo);
+        return floatOf(lo);
     }
 
     bool usable_ = false;

@@ -2,9 +2,9 @@
 // the rule that every pixel of a disc is written exactly once.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -163,10 +163,15 @@ TEST_F(Discs, CornerCoverage) {
 // The table gives the formula's coverage for every float from just below its range to
 // just past it, the staircase's every step included.
 TEST_F(Discs, CornerCoverageTableAgreesWithTheFormulaOnEveryFloat) {
-    const std::uint32_t first = std::bit_cast<std::uint32_t>(0.5f), last = std::bit_cast<std::uint32_t>(2.5f);
+    const auto bitsOf = [](float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    };
     int mismatches = 0;
-    for (std::uint32_t bits = first; bits <= last && mismatches < 5; ++bits) {
-        const float r2 = std::bit_cast<float>(bits);
+    for (std::uint32_t bits = bitsOf(0.5f); bits <= bitsOf(2.5f) && mismatches < 5; ++bits) {
+        float r2;
+        std::memcpy(&r2, &bits, sizeof r2);
         const int table = cornerCoverage(r2), formula = cornerCoverageByFormula(r2);
         if (table != formula) {
             ++mismatches;
