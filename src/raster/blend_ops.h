@@ -3,7 +3,10 @@
 // Each operation has a one-pixel form (`apply`, straight from pixel_ops.h) and, where the
 // processor has SSE2, a four-pixel form (`apply4`) in 8- and 16-bit lanes that gives the
 // same bits. The loops are templates over the operation, so the mode is chosen once per
-// run, row block or span and never tested per pixel. Internal to the raster module.
+// run, row block or span and never tested per pixel; with SSE2 even the last pixels of a
+// run and the short rows of small discs go through `apply4`, one pixel in a vector, as
+// that is far quicker than the one-pixel form's channel-by-channel work. Internal to the
+// raster module.
 #pragma once
 
 #include <cstddef>

@@ -276,7 +276,7 @@ TEST_F(Discs, DiscLargerThanTheViewCoversItOnce) {
 // get the mode's edge operation at its coverage or its span operation, on random pixels.
 TEST_F(Discs, EachModeAppliesItsArithmeticToTheMap) {
     std::mt19937 random(99);
-    const float radii[] = {0.4f, 1.0f, 1.4f, 2.0f, 5.0f, 7.3f, 20.5f};
+    const float radii[] = {0.4f, 0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.49f, 2.0f, 5.0f, 7.3f, 20.5f};
     for (BlendMode mode : {1, 2, 3, 4, 5, 7, 0}) {
         const BlendMode spanMode = (mode >= blend::Alpha && mode <= blend::Multiply) ? mode : blend::Normal;
         for (float r : radii) {
