@@ -3,11 +3,12 @@
 //
 // All three address pixels only through the two views' row tables and stop at the views'
 // own widths and heights, so no view shape, odd size or buffer width can make them reach
-// past a buffer row. The enlargement doubles four pixels a vector into both of its rows;
-// the other inner loops are plain contiguous walks the compiler vectorises.
+// past a buffer row. The enlargement doubles four pixels a vector, streamed past the cache
+// on x86; the other inner loops are plain contiguous walks the compiler vectorises.
 // Each output row depends only on source rows, never on another output row, so the rows
 // are shared out in bands on the render pool.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "raster/bands.h"
@@ -28,28 +29,41 @@ inline Pixel* fullRowFromBottom(const ViewValueSet& full, int fromBottom) {
     return full.viewRows[full.viewHeight - 1 - fromBottom];
 }
 
-// Half pixels from `c` on, each doubled into both output rows (`upper` may be null: the
-// view's last odd row). Four at a time through SSE2 where there is SSE2 (the web build's
-// wasm SIMD included): each source vector is read once and stored twice per row, instead
-// of one pixel pair per step and a second pass over the row to copy it upward.
-void doubleInto(const Pixel* src, Pixel* lower, Pixel* upper, int pairs) {
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#define GLIMMERSET_STREAMED_ENLARGEMENT 1
+#endif
+
+// The half pixels of a row, each doubled into one output row. Four at a time through SSE2
+// where there is SSE2 (the web build's wasm SIMD included). On x86 the stores stream past
+// the cache when the row lets them (16-byte steps from an even pixel): a live frame
+// buffer has left the cache by the time the next frame is drawn, and the window system
+// reads it from memory, so ordinary stores would first read every full-size line they
+// write, the whole picture's worth, to keep a copy nobody uses. enlargeHalfPicture fences
+// the streamed stores before it returns.
+void doubleInto(const Pixel* src, Pixel* dst, int pairs) {
     int c = 0;
-#if defined(__SSE2__)
-    for (; c + 4 <= pairs; c += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
-        const __m128i low = _mm_unpacklo_epi32(v, v), high = _mm_unpackhi_epi32(v, v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + 2 * c), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + 2 * c + 4), high);
-        if (upper != nullptr) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + 2 * c), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + 2 * c + 4), high);
+#if defined(GLIMMERSET_STREAMED_ENLARGEMENT)
+    const auto address = reinterpret_cast<std::uintptr_t>(dst);
+    if (address % 8 == 0) {
+        if (address % 16 != 0 && pairs > 0) {  // one pair to reach a 16-byte boundary
+            dst[0] = dst[1] = src[0];
+            c = 1;
+        }
+        for (; c + 4 <= pairs; c += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 2 * c), _mm_unpacklo_epi32(v, v));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 2 * c + 4), _mm_unpackhi_epi32(v, v));
         }
     }
 #endif
-    for (; c < pairs; ++c) {
-        lower[2 * c] = lower[2 * c + 1] = src[c];
-        if (upper != nullptr) upper[2 * c] = upper[2 * c + 1] = src[c];
+#if defined(__SSE2__)
+    for (; c + 4 <= pairs; c += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * c), _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * c + 4), _mm_unpackhi_epi32(v, v));
     }
+#endif
+    for (; c < pairs; ++c) dst[2 * c] = dst[2 * c + 1] = src[c];
 }
 
 }  // namespace
@@ -66,14 +80,15 @@ void enlargeHalfPicture(const ViewValueSet& half, const ViewValueSet& full) {
         for (int r = band.top; r < band.end; ++r) {
             const int lower = 2 * r;  // full rows 2r and 2r + 1 from the bottom
             const Pixel* src = half.viewRows[h - 1 - r];
-            Pixel* dst = fullRowFromBottom(full, lower);
-            Pixel* above = lower + 1 < fullHeight ? fullRowFromBottom(full, lower + 1) : nullptr;
-            doubleInto(src, dst, above, pairs);
-            if (outWidth & 1) {
-                dst[outWidth - 1] = src[pairs];
-                if (above != nullptr) above[outWidth - 1] = src[pairs];
+            for (int row = lower; row <= lower + 1 && row < fullHeight; ++row) {
+                Pixel* dst = fullRowFromBottom(full, row);
+                doubleInto(src, dst, pairs);
+                if (outWidth & 1) dst[outWidth - 1] = src[pairs];
             }
         }
+#if defined(GLIMMERSET_STREAMED_ENLARGEMENT)
+        _mm_sfence();  // the streamed stores are seen before the band counts as done
+#endif
     });
 }
 
