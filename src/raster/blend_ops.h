@@ -3,7 +3,10 @@
 // Each operation has a one-pixel form (`apply`, straight from pixel_ops.h) and, where the
 // processor has SSE2, a four-pixel form (`apply4`) in 8- and 16-bit lanes that gives the
 // same bits. The loops are templates over the operation, so the mode is chosen once per
-// run, row block or span and never tested per pixel. Internal to the raster module.
+// run, row block or span and never tested per pixel; with SSE2 even the last pixels of a
+// run and the short rows of small discs go through `apply4`, one pixel in a vector, as
+// that is far quicker than the one-pixel form's channel-by-channel work. Internal to the
+// raster module.
 #pragma once
 
 #include <cstddef>
@@ -172,15 +175,18 @@ inline void fillRunPlain(Pixel* dst, Pixel colour, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
 }
 
-// Four pixels per step (SSE2), then the last 0..3 one at a time.
+// Four pixels per step (SSE2), then the last 0..3 one at a time, each in a vector of its
+// own (one lane holds a pixel's bytes whole; the plain form goes channel by channel).
 template <class Op>
 inline void fillRunSse2(Pixel* dst, Pixel colour, std::size_t count) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const Wide wide = _mm_set1_epi32(static_cast<int>(colour));
     for (; i + 4 <= count; i += 4) store4(dst + i, Op::apply4(load4(dst + i), wide));
-#endif
+    for (; i < count; ++i) dst[i] = narrow(Op::apply4(widen(dst[i]), wide));
+#else
     for (; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
+#endif
 }
 
 // Runs of 16 pixels and more go eight at a time where the processor has AVX2: the choice
@@ -227,10 +233,17 @@ inline void edgedRun(Pixel* p, std::size_t count, Pixel colour, Pixel edge) {
         store4(tail, Op::apply4(load4(tail), last));
         return;
     }
-#endif
+    // Three or four pixels (the small discs): each in a vector of its own, as one lane
+    // holds a pixel's bytes whole, where the plain form takes them channel by channel.
+    const Wide inside = widen(colour), ends = widen(edge);
+    p[0] = narrow(Op::apply4(widen(p[0]), ends));
+    for (std::size_t i = 1; i + 1 < count; ++i) p[i] = narrow(Op::apply4(widen(p[i]), inside));
+    p[count - 1] = narrow(Op::apply4(widen(p[count - 1]), ends));
+#else
     p[0] = Op::apply(p[0], edge);
     for (std::size_t i = 1; i + 1 < count; ++i) p[i] = Op::apply(p[i], colour);
     p[count - 1] = Op::apply(p[count - 1], edge);
+#endif
 }
 
 // Rows `strideBytes` apart (signed: view rows run upward in memory).

@@ -3,11 +3,14 @@
 // The arithmetic keeps the precision the show was tuned with: the tiny-disc test in
 // double, the extents and row reaches in single precision, and conversions truncating
 // toward zero. Changing any of it shifts edge coverages and so the look of the particles.
+// The corner coverage of small discs is read from a table made from its formula.
 #include "raster/disc.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "raster/disc_geometry.h"
@@ -85,10 +88,86 @@ void setDiscRowWindow(int top, int end) { rowWindow = RowWindow{top, end}; }
 void clearDiscRowWindow() { rowWindow = RowWindow{}; }
 DiscRows discRowWindow() { return DiscRows{rowWindow.top, std::min(rowWindow.end, viewHeight)}; }
 
-int cornerCoverage(float r2) {
+int cornerCoverageByFormula(float r2) {
     if (r2 <= 0.575) return 0;
     const float t = static_cast<float>(std::sqrt(static_cast<double>(r2 - 0.25f)) - 0.5);
     return static_cast<int>(t * t * 200.2765316663493);  // 255π/4
+}
+
+namespace {
+// The formula only rises with r2 (each step in it is monotonic), so over the squared radii
+// drawDisc gives it, 0.575 .. 2.25, it is a staircase: coverage k from the first float
+// threshold[k] on, the steps at least 1/130 apart. A grid of 512 cells a unit holds for
+// each cell the coverage all its floats have at least (that of the last threshold in an
+// earlier cell) and the one threshold the cell may hold, so a small disc's coverage is one
+// comparison, without a square root or a branch. The table is made from the formula at
+// start-up, so it holds this build's very results; a cell that held two thresholds would
+// leave the table unused.
+class CornerTable {
+public:
+    static constexpr float low = 0.575f, high = 2.25f;
+    static int cell(float r2) { return static_cast<int>((r2 - 0.5f) * 512.0f); }
+
+    CornerTable() {
+        const int top = cornerCoverageByFormula(high);
+        float threshold[maxCoverage + 2];
+        for (int k = 1; k <= top; ++k) threshold[k] = firstFloatReaching(k);
+        threshold[top + 1] = std::numeric_limits<float>::infinity();
+        int held[cellCount] = {};  // thresholds in each cell
+        for (int k = 1; k <= top; ++k) {
+            if (++held[cell(threshold[k])] > 1) return;  // usable_ stays false
+            // Every float of a later cell lies above threshold[k]: coverage k or more.
+            for (int c = cell(threshold[k]) + 1; c < cellCount; ++c) base_[c] = static_cast<std::uint8_t>(k);
+        }
+        for (int c = 0; c < cellCount; ++c) next_[c] = threshold[base_[c] + 1];
+        usable_ = true;
+    }
+    bool usable() const { return usable_; }
+    int coverage(float r2) const {
+        const int c = cell(r2);
+        return base_[c] + (r2 >= next_[c] ? 1 : 0);
+    }
+
+private:
+    static constexpr int maxCoverage = 255;
+    static constexpr int cellCount = static_cast<int>((high - 0.5f) * 512.0f) + 1;
+
+    // The web build's library has no std::bit_cast.
+    static std::uint32_t bitsOf(float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    }
+    static float floatOf(std::uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+
+    // The smallest float above `low` whose coverage is k or more (positive floats order as
+    // their bit patterns); `high` reaches every k up to the top one.
+    static float firstFloatReaching(int k) {
+        std::uint32_t lo = bitsOf(low), hi = bitsOf(high);
+        while (lo < hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (cornerCoverageByFormula(floatOf(mid)) >= k)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return floatOf(lo);
+    }
+
+    bool usable_ = false;
+    std::uint8_t base_[cellCount] = {};  // coverage of the cell's first float
+    float next_[cellCount] = {};         // where the cell's floats reach base + 1
+};
+const CornerTable cornerTable;
+}  // namespace
+
+int cornerCoverage(float r2) {
+    if (r2 > CornerTable::low && r2 <= CornerTable::high && cornerTable.usable()) return cornerTable.coverage(r2);
+    return cornerCoverageByFormula(r2);
 }
 
 void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
@@ -120,20 +199,20 @@ void drawDisc(int x, int y, float r, Pixel colour, BlendMode mode) {
     const bool whole = (flags & 0x0F) == 0x0F;
 
     const int h = static_cast<int>((reach - static_cast<float>(n)) * 255.0f);
+    if (r < 1.5f) {  // n is 1 here: a plus shape and perhaps its diagonals
+        const int k = cornerCoverage(r * r);
+        if (whole) {  // the commonest disc of all, in one call
+            discRoutines.smallFull(x, y, colour, h, k);
+            return;
+        }
+        discRoutines.axesClipped(x, y, x - n, x + n, y - n, y + n, colour, h, flags);
+        if (k != 0) discRoutines.cornersClipped(x - n, x + n, y - n, y + n, colour, k, flags);
+        return;
+    }
     if (whole)
         discRoutines.axesFull(x, y, x - n, x + n, y - n, y + n, colour, h);
     else
         discRoutines.axesClipped(x, y, x - n, x + n, y - n, y + n, colour, h, flags);
-
-    if (r < 1.5f) {  // n is 1 here: a plus shape and perhaps its diagonals
-        const int k = cornerCoverage(r * r);
-        if (k == 0) return;
-        if (whole)
-            discRoutines.cornersFull(x - n, x + n, y - n, y + n, colour, k);
-        else
-            discRoutines.cornersClipped(x - n, x + n, y - n, y + n, colour, k, flags);
-        return;
-    }
 
     const float r2 = r * r;
     if (whole) {

@@ -28,4 +28,7 @@ DiscRows discRowWindow();  // this thread's window, within the view
 
 // Coverage of the four diagonal neighbours of a small disc with squared radius r2
 // (0 when r2 ≤ 0.575): r = 0.76 gives 1, 1.0 gives 26, 1.2 gives 69, 1.4 gives 130.
+// cornerCoverage reads the squared radii of small discs (up to 2.25) from a table made from
+// cornerCoverageByFormula, which works the formula out; the two agree on every float.
 int cornerCoverage(float r2);
+int cornerCoverageByFormula(float r2);

@@ -174,7 +174,7 @@ void step(int outerLeft, int outerRight, int innerLeft, int innerRight, int oute
     }
 }
 
-// --- the seven slot shapes --------------------------------------------------------------
+// --- the eight slot shapes --------------------------------------------------------------
 template <class G>
 void axesFull(int x, int y, int left, int right, int top, int bottom, Pixel colour, int coverage) {
     axes<G, false>(x, y, left, right, top, bottom, colour, coverage, 0);
@@ -191,6 +191,12 @@ void cornersFull(int left, int right, int top, int bottom, Pixel colour, int cov
 template <class G>
 void cornersClipped(int left, int right, int top, int bottom, Pixel colour, int coverage, unsigned insideFlags) {
     corners<G, true>(left, right, top, bottom, colour, coverage, insideFlags);
+}
+// A whole disc of half extent 1 (radius 0.501 .. 1.5): the two pieces above in one call.
+template <class G>
+void smallFull(int x, int y, Pixel colour, int coverage, int cornerCoverage) {
+    axes<G, false>(x, y, x - 1, x + 1, y - 1, y + 1, colour, coverage, 0);
+    if (cornerCoverage != 0) corners<G, false>(x - 1, x + 1, y - 1, y + 1, colour, cornerCoverage, 0);
 }
 // The row loop: step i reaches o = trunc(√max(r² − i², 0) + 0.5) with edge coverage
 // trunc(fraction × 255), and fills its cap rows when o differs from the step before.

@@ -71,8 +71,8 @@ struct MultiplyGroup {  // multiply by white-with-alpha-0 interpolated toward th
 template <class G>
 constexpr DiscRoutineTable routinesOf() {
     using namespace disc_geometry;
-    return DiscRoutineTable{&plotPixel<G>,   &axesFull<G>, &axesClipped<G>, &cornersFull<G>,
-                            &cornersClipped<G>, &stepsFull<G>, &stepsClipped<G>};
+    return DiscRoutineTable{&plotPixel<G>,      &axesFull<G>,  &axesClipped<G>, &cornersFull<G>,
+                            &cornersClipped<G>, &smallFull<G>, &stepsFull<G>,   &stepsClipped<G>};
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ struct DiscRoutineTable {
     void (*cornersFull)(int left, int right, int top, int bottom, Pixel colour, int coverage);
     void (*cornersClipped)(int left, int right, int top, int bottom, Pixel colour, int coverage,
                            unsigned insideFlags);
+    // A whole disc of half extent 1: the axes at `coverage` and, when `cornerCoverage` is
+    // not 0, the corners, painted as axesFull and cornersFull paint them.
+    void (*smallFull)(int x, int y, Pixel colour, int coverage, int cornerCoverage);
     // The row steps first .. last of a disc centred at (x, y) with half extent n and squared
     // radius r2, each with its reach and edge coverage, stopping at the 45° diagonal.
     // Returns the reach of the last step taken (the loop's `previous`).

@@ -3,14 +3,20 @@
 //
 // All three address pixels only through the two views' row tables and stop at the views'
 // own widths and heights, so no view shape, odd size or buffer width can make them reach
-// past a buffer row. The inner loops are plain contiguous walks the compiler vectorises.
+// past a buffer row. The enlargement doubles four pixels a vector, streamed past the cache
+// on x86; the other inner loops are plain contiguous walks the compiler vectorises.
 // Each output row depends only on source rows, never on another output row, so the rows
 // are shared out in bands on the render pool.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "raster/bands.h"
 #include "raster/half_resolution.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,6 +27,43 @@ inline Pixel averageUp(Pixel a, Pixel b) { return (a | b) - (((a ^ b) >> 1) & 0x
 // The full view's row `fromBottom` rows above its bottom row.
 inline Pixel* fullRowFromBottom(const ViewValueSet& full, int fromBottom) {
     return full.viewRows[full.viewHeight - 1 - fromBottom];
+}
+
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#define GLIMMERSET_STREAMED_ENLARGEMENT 1
+#endif
+
+// The half pixels of a row, each doubled into one output row. Four at a time through SSE2
+// where there is SSE2 (the web build's wasm SIMD included). On x86 the stores stream past
+// the cache when the row lets them (16-byte steps from an even pixel): a live frame
+// buffer has left the cache by the time the next frame is drawn, and the window system
+// reads it from memory, so ordinary stores would first read every full-size line they
+// write, the whole picture's worth, to keep a copy nobody uses. enlargeHalfPicture fences
+// the streamed stores before it returns.
+void doubleInto(const Pixel* src, Pixel* dst, int pairs) {
+    int c = 0;
+#if defined(GLIMMERSET_STREAMED_ENLARGEMENT)
+    const auto address = reinterpret_cast<std::uintptr_t>(dst);
+    if (address % 8 == 0) {
+        if (address % 16 != 0 && pairs > 0) {  // one pair to reach a 16-byte boundary
+            dst[0] = dst[1] = src[0];
+            c = 1;
+        }
+        for (; c + 4 <= pairs; c += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 2 * c), _mm_unpacklo_epi32(v, v));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 2 * c + 4), _mm_unpackhi_epi32(v, v));
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    for (; c + 4 <= pairs; c += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * c), _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * c + 4), _mm_unpackhi_epi32(v, v));
+    }
+#endif
+    for (; c < pairs; ++c) dst[2 * c] = dst[2 * c + 1] = src[c];
 }
 
 }  // namespace
@@ -37,15 +80,15 @@ void enlargeHalfPicture(const ViewValueSet& half, const ViewValueSet& full) {
         for (int r = band.top; r < band.end; ++r) {
             const int lower = 2 * r;  // full rows 2r and 2r + 1 from the bottom
             const Pixel* src = half.viewRows[h - 1 - r];
-            Pixel* dst = fullRowFromBottom(full, lower);
-            for (int c = 0; c < pairs; ++c) {
-                dst[2 * c] = src[c];
-                dst[2 * c + 1] = src[c];
+            for (int row = lower; row <= lower + 1 && row < fullHeight; ++row) {
+                Pixel* dst = fullRowFromBottom(full, row);
+                doubleInto(src, dst, pairs);
+                if (outWidth & 1) dst[outWidth - 1] = src[pairs];
             }
-            if (outWidth & 1) dst[outWidth - 1] = src[pairs];
-            if (lower + 1 < fullHeight)
-                std::memcpy(fullRowFromBottom(full, lower + 1), dst, static_cast<std::size_t>(outWidth) * sizeof(Pixel));
         }
+#if defined(GLIMMERSET_STREAMED_ENLARGEMENT)
+        _mm_sfence();  // the streamed stores are seen before the band counts as done
+#endif
     });
 }
 

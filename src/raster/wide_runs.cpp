@@ -100,7 +100,7 @@ __attribute__((target("avx2"))) void runEight(Pixel* dst, Pixel colour, std::siz
     const W wide = _mm256_set1_epi32(static_cast<int>(colour));
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) store8(dst + i, Eight<Op>::apply(load8(dst + i), wide));
-    for (; i < count; ++i) dst[i] = Op::apply(dst[i], colour);
+    blendops::fillRunSse2<Op>(dst + i, colour, count - i);  // the last 0..7
 }
 }  // namespace
 

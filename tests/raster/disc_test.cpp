@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -43,8 +45,8 @@ void installRecorder() {
     using namespace disc_geometry;
     discRoutines = DiscRoutineTable{&plotPixel<RecordingGroup>,     &axesFull<RecordingGroup>,
                                     &axesClipped<RecordingGroup>,   &cornersFull<RecordingGroup>,
-                                    &cornersClipped<RecordingGroup>, &stepsFull<RecordingGroup>,
-                                    &stepsClipped<RecordingGroup>};
+                                    &cornersClipped<RecordingGroup>, &smallFull<RecordingGroup>,
+                                    &stepsFull<RecordingGroup>,     &stepsClipped<RecordingGroup>};
     currentDiscMode = recordingMode;  // drawDisc keeps a table whose mode is current
 }
 
@@ -158,6 +160,27 @@ TEST_F(Discs, CornerCoverage) {
     EXPECT_EQ(cornerCoverage(0.575f), 0);
 }
 
+// The table gives the formula's coverage for every float from just below its range to
+// just past it, the staircase's every step included.
+TEST_F(Discs, CornerCoverageTableAgreesWithTheFormulaOnEveryFloat) {
+    const auto bitsOf = [](float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    };
+    int mismatches = 0;
+    for (std::uint32_t bits = bitsOf(0.5f); bits <= bitsOf(2.5f) && mismatches < 5; ++bits) {
+        float r2;
+        std::memcpy(&r2, &bits, sizeof r2);
+        const int table = cornerCoverage(r2), formula = cornerCoverageByFormula(r2);
+        if (table != formula) {
+            ++mismatches;
+            ADD_FAILURE() << "r2 " << r2 << ": table " << table << ", formula " << formula;
+        }
+    }
+    EXPECT_EQ(cornerCoverage(2.25f), 167);
+}
+
 // Over a sweep of radii every pixel is written at most once, the interior is solid with no
 // holes, nothing far outside is touched, and the picture has the square's eight symmetries.
 TEST_F(Discs, EveryRadiusWritesEachPixelOnceWithoutHoles) {
@@ -253,7 +276,7 @@ TEST_F(Discs, DiscLargerThanTheViewCoversItOnce) {
 // get the mode's edge operation at its coverage or its span operation, on random pixels.
 TEST_F(Discs, EachModeAppliesItsArithmeticToTheMap) {
     std::mt19937 random(99);
-    const float radii[] = {0.4f, 1.0f, 1.4f, 2.0f, 5.0f, 7.3f, 20.5f};
+    const float radii[] = {0.4f, 0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.49f, 2.0f, 5.0f, 7.3f, 20.5f};
     for (BlendMode mode : {1, 2, 3, 4, 5, 7, 0}) {
         const BlendMode spanMode = (mode >= blend::Alpha && mode <= blend::Multiply) ? mode : blend::Normal;
         for (float r : radii) {
