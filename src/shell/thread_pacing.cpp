@@ -49,7 +49,10 @@ ThreadStep renderThreadsAfterFrame(std::int64_t frameTicks, std::int64_t interva
     ThreadPacing& t = threadPacing;
     if (!t.following) return {false, false};
     const int current = renderPoolThreads();
-    auto mostNow = [&t] { return t.ceiling > 0 ? std::min(t.most, t.ceiling) : t.most; };
+    auto mostNow = [] {
+        const ThreadPacing& p = threadPacing;
+        return p.ceiling > 0 ? std::min(p.most, p.ceiling) : p.most;
+    };
     const ThreadStep unchanged{false, current < mostNow()};
     if (t.settle > 0) {
         --t.settle;
