@@ -24,7 +24,7 @@ struct OptionSpec {
 extern const OptionSpec kOptions[];
 extern const std::size_t kOptionCount;
 
-// The spec of a long name or an alias, or null.
+// The table's row for a long name or an alias, or null.
 const OptionSpec* findOption(const std::string& spelling);
 // The whole --help text.
 const std::string& optionUsageText();
