@@ -91,7 +91,7 @@ if(GLIMMERSET_WINDOWS_ARCH STREQUAL "win64")
   add_executable(glimmerset_render ${CMAKE_SOURCE_DIR}/src/main/windows_render_main.cpp
     ${CMAKE_SOURCE_DIR}/src/renderer/options.cpp ${CMAKE_SOURCE_DIR}/src/renderer/option_table.cpp ${CMAKE_SOURCE_DIR}/src/renderer/render.cpp
     ${CMAKE_SOURCE_DIR}/src/renderer/frame_checksum.cpp ${CMAKE_SOURCE_DIR}/src/renderer/tuning_file.cpp
-    ${CMAKE_SOURCE_DIR}/src/renderer/output_file.cpp ${CMAKE_SOURCE_DIR}/src/renderer/output_target.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/common/output_file.cpp ${CMAKE_SOURCE_DIR}/src/platform/common/output_target.cpp
     ${CMAKE_SOURCE_DIR}/src/renderer/progress_bar.cpp ${CMAKE_SOURCE_DIR}/src/main/headless_bind.cpp)
   set_target_properties(glimmerset_render PROPERTIES OUTPUT_NAME glimmerset
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -22,7 +22,7 @@
 #include "platform/common/utf8.h"
 #include "platform/platform.h"
 #include "renderer/options.h"
-#include "renderer/output_file.h"
+#include "platform/common/output_file.h"
 #include "renderer/render.h"
 #include "renderer/tuning_file.h"
 #include "shell/app.h"

@@ -12,7 +12,7 @@
 #include "platform/common/out_of_memory.h"
 #include "platform/common/utf8.h"
 #include "renderer/options.h"
-#include "renderer/output_file.h"
+#include "platform/common/output_file.h"
 #include "renderer/render.h"
 #include "renderer/tuning_file.h"
 #include "shell/errors.h"

@@ -2,7 +2,7 @@
 #include "renderer/options.h"
 
 #include "renderer/option_table.h"
-#include "renderer/output_file.h"
+#include "platform/common/output_file.h"
 
 #include <cctype>
 #include <cerrno>

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
-std::atomic<bool> progressBarShown{false};
+#include "platform/common/output_file.h"
+
 #ifdef _WIN32
 // A console takes no escape sequence unless asked to: spaces over the whole line.
 const char kProgressBarClear[] =
@@ -102,13 +103,13 @@ void drawProgressBar(int steps) {
         bar.active = false;
     }
     std::fflush(stderr);
-    progressBarShown.store(!last);
+    endSignalLineClear.store(last ? nullptr : kProgressBarClear);
 }
 
 void clearProgressBar() {
     std::lock_guard<std::mutex> g(bar.lock);
-    if (!progressBarShown.load()) return;
+    if (endSignalLineClear.load() == nullptr) return;  // no bar up
     std::fputs(kProgressBarClear, stderr);
     std::fflush(stderr);
-    progressBarShown.store(false);
+    endSignalLineClear.store(nullptr);
 }

@@ -7,16 +7,14 @@
 // every step is done. Anything else written on standard error while the bar is up must
 // clear it first (clearProgressBar), so that no message is glued onto it; an end signal's
 // handler, which may only make async-signal-safe calls, writes kProgressBarClear itself
-// when progressBarShown says the bar is up.
+// while the bar is up (the bar hands it over as endSignalLineClear, output_file.h).
 #pragma once
 
-#include <atomic>
 #include <string>
 
 constexpr int kProgressBarLeast = 200;  // a shorter run is over before a bar means anything
 constexpr int kProgressBarColumns = 79;  // the whole line, so that it never wraps on 80 columns
 
-extern std::atomic<bool> progressBarShown;  // the bar is on the terminal's current line
 extern const char kProgressBarClear[];      // what takes it off that line again
 
 // Whether a run of `total` steps shows the bar (stderrIsTerminal: isatty); its clock

@@ -15,7 +15,7 @@
 #include "controls/tuning_control.h"
 #include "platform/headless/headless_backend.h"
 #include "renderer/frame_checksum.h"
-#include "renderer/output_file.h"
+#include "platform/common/output_file.h"
 #include "renderer/progress_bar.h"
 #include "renderer/y4m.h"
 #include "shell/app.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer/output_file.h"
+#include "platform/common/output_file.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/common/output_file.h"
 #include "renderer/progress_bar.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(ProgressBar, ShowsOnlyOnATerminalForALongRun) {
     drawProgressBar(kProgressBarLeast);  // the last step ends the line: nothing left to clear
     const std::string finished = testing::internal::GetCapturedStderr();
     EXPECT_EQ(finished.back(), '\n');
-    EXPECT_FALSE(progressBarShown.load());
+    EXPECT_EQ(endSignalLineClear.load(), nullptr);
 }
 
 // A message written while the bar is up would be glued onto it: clearing takes the bar off
@@ -57,12 +58,12 @@ TEST(ProgressBar, ClearingTakesTheBarOffItsLine) {
     drawProgressBar(4);
     const std::string drawn = testing::internal::GetCapturedStderr();
     EXPECT_EQ(drawn.rfind("\rrendering [", 0), 0u) << drawn;
-    EXPECT_TRUE(progressBarShown.load());
+    EXPECT_STREQ(endSignalLineClear.load(), kProgressBarClear);
     testing::internal::CaptureStderr();
     clearProgressBar();
     clearProgressBar();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kProgressBarClear);
-    EXPECT_FALSE(progressBarShown.load());
+    EXPECT_EQ(endSignalLineClear.load(), nullptr);
     startProgressBar(0, false);
 }
 

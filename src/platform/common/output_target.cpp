@@ -1,5 +1,5 @@
 // output_target.cpp — standard output, descriptors, devices and plain files behind links.
-#include "renderer/output_target.h"
+#include "platform/common/output_target.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -20,6 +20,7 @@
 // unguessable name from the start, removed by the end signals (installOutputCleanup).
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -66,6 +67,10 @@ private:
 // SIGUSR2, SIGALRM...): removes every named temporary, says so, then ends as that signal
 // would. A signal that was ignored (nohup) stays ignored.
 void installOutputCleanup();
+// What the end signal's line writes first, while a line on standard error must be taken
+// off before it (a progress bar's); null when none is up. Whoever draws that line sets it
+// and clears it: the handler may only read it.
+extern std::atomic<const char*> endSignalLineClear;
 
 // Removes every named temporary at once, taking no lock and allocating nothing: for an end
 // that cannot wait for the files' own clean-up (out of memory, on any thread).

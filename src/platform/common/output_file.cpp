@@ -1,5 +1,5 @@
 // output_file.cpp — a temporary in the final target's folder, put in place when complete.
-#include "renderer/output_file.h"
+#include "platform/common/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,7 @@
 #include <random>
 #include <system_error>
 
-#include "renderer/output_target.h"
-#include "renderer/progress_bar.h"
+#include "platform/common/output_target.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,6 +22,8 @@
 #else
 #include <unistd.h>
 #endif
+
+std::atomic<const char*> endSignalLineClear{nullptr};
 
 namespace {
 
@@ -136,7 +137,7 @@ extern "C" void removeTemporariesAndEnd(int signal) {
     char line[128];
     std::size_t used = 0;
     // The line takes the progress bar's place (and that of the ^C the terminal echoed).
-    if (progressBarShown.load()) used = appendText(line, used, sizeof line, kProgressBarClear);
+    if (const char* clear = endSignalLineClear.load()) used = appendText(line, used, sizeof line, clear);
     used = appendText(line, used, sizeof line, "glimmerset: stopped by ");
     used = appendText(line, used, sizeof line, name);
     if (removed) used = appendText(line, used, sizeof line, "; the unfinished file was removed");
